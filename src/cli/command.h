@@ -1,0 +1,76 @@
+// The command tree: definitions with use lines, help texts, argument rules, flags and handlers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+enum class ArgRule {
+  None,     // any words (the root: none, see dispatch)
+  Exactly,  // exactly ArgCount words
+  AtLeast,  // at least ArgCount words
+  AtMost,   // at most ArgCount words
+};
+
+// A boolean flag: "--name", "--name=value", or "-x" for its one-letter form.
+struct BoolFlag {
+  std::string name;
+  char shorthand = 0;  // 0 when it has no one-letter form
+  std::string usage;
+  bool defaultValue = false;
+  bool value = false;
+};
+
+class Command;
+// Called with the selected command and its positional words (flags removed).
+using Handler = std::function<void(Command& cmd, const std::vector<std::string>& args)>;
+
+class Command {
+ public:
+  std::string Use;    // the name, then the argument synopsis shown in help
+  std::string Short;  // one line, shown in command lists
+  std::string Long;   // top of the command's own help; Short when empty
+  ArgRule Args = ArgRule::None;
+  int ArgCount = 0;
+  bool Hidden = false;  // left out of help lists
+  Handler Run;          // empty for a command that only groups others
+
+  std::string Name() const;
+  // The names from the root down to this command, joined by blanks.
+  std::string CommandPath() const;
+  Command* Parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Command>>& Commands() const { return children_; }
+  Command* FindChild(std::string_view name) const;
+  // Attaches a subcommand after the ones already attached, and returns it.
+  Command& AddCommand(std::unique_ptr<Command> child);
+
+  void AddBoolFlag(std::string name, char shorthand, bool defaultValue, std::string usage);
+  std::vector<BoolFlag>& Flags() { return flags_; }
+  const std::vector<BoolFlag>& Flags() const { return flags_; }
+  BoolFlag* FindFlag(std::string_view name);
+  BoolFlag* FindShorthand(char letter);
+  // The flag's value after parsing; false for a name the command does not have.
+  bool GetBool(std::string_view name) const;
+
+  // The process's exit status once the handler returns (0 unless the handler sets it).
+  void SetExitStatus(int status) { exitStatus_ = status; }
+  int ExitStatus() const { return exitStatus_; }
+
+ private:
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+  std::vector<BoolFlag> flags_;
+  int exitStatus_ = 0;
+};
+
+// Attaches the parser's own commands (help, completion and the hidden completion
+// request), picks the command named by `args` (the words after the program's name),
+// parses its flags, checks its argument rule and runs its handler. Parser errors go
+// to standard error. Returns the process's exit status.
+int Execute(Command& root, const std::vector<std::string>& args);
+
+}  // namespace cli

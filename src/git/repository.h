@@ -1,0 +1,22 @@
+// Questions about the repository a folder belongs to; each call runs git again.
+#pragma once
+
+#include <string>
+
+#include "errors/errors.h"
+
+namespace git {
+
+// The folder of the repository's main worktree, also from a linked worktree. A relative
+// common folder gives a relative answer (relative to `dir`); see ResolveMainRepoPath.
+errors::Result<std::string> GetMainRepoPath(const std::string& dir);
+// GetMainRepoPath made absolute against `dir` when git answered relatively, so that its
+// last element names the repository (from a subfolder git answers "../../.git").
+errors::Result<std::string> ResolveMainRepoPath(const std::string& dir);
+bool IsGitRepository(const std::string& dir);
+errors::Result<std::string> GetCurrentBranch(const std::string& dir);
+bool HasUncommittedChanges(const std::string& dir);
+// Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not on HEAD.
+errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
+
+}  // namespace git

@@ -1,0 +1,13 @@
+// Entry point: builds the command tree and runs it over the process's arguments.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cmd/commands.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = cmd::Execute(args);
+  std::fflush(stdout);
+  return status;
+}

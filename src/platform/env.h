@@ -1,0 +1,36 @@
+// The process's environment: variables, home folder, working folder, terminals.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "errors/errors.h"
+
+namespace platform {
+
+// The variable's value; empty text when unset.
+std::string Getenv(const char* name);
+// Whether the variable is set at all (even to empty text).
+bool HasEnv(const char* name);
+
+// The user's home folder: $HOME. Unset or empty means the platform cannot tell one.
+errors::Result<std::string> HomeDir();
+
+// The process's working folder.
+errors::Result<std::string> CurrentDir();
+
+bool IsTerminal(int fd);
+
+// Whether anything exists at `path` (a status query succeeds; links not followed).
+bool PathExists(const std::string& path);
+
+// Joins path elements with "/", as the platform's lexical rules do (empty elements skipped).
+std::string JoinPath(std::initializer_list<std::string_view> parts);
+
+// The last element of a path, trailing separators ignored ("." for an empty path).
+std::string BaseName(std::string_view path);
+
+// Lexical clean-up: doubled separators and "." removed, ".." folded where possible.
+std::string CleanPath(std::string_view path);
+
+}  // namespace platform

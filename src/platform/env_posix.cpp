@@ -1,0 +1,43 @@
+// Environment, folders and terminals on POSIX.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace platform {
+
+std::string Getenv(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+bool HasEnv(const char* name) { return std::getenv(name) != nullptr; }
+
+errors::Result<std::string> HomeDir() {
+  std::string home = Getenv("HOME");
+  if (home.empty()) return errors::Error("$HOME is not defined");
+  return home;
+}
+
+errors::Result<std::string> CurrentDir() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE) return errors::Error(std::string("getwd: ") + std::strerror(errno));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Starts programs: looked up on PATH, an argument list (never a shell), waited for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors/errors.h"
+
+namespace platform {
+
+enum class OutputMode {
+  Combined,     // standard output and standard error collected as one text
+  Stdout,       // standard output collected, standard error discarded
+  Silent,       // both discarded
+  Terminal,     // both go to this program's own outputs
+  Interactive,  // stdin, stdout and stderr are this program's own; ctrl-c goes to the child
+};
+
+struct ProcessResult {
+  std::string output;                 // collected text, kept after a failure too
+  std::optional<errors::Error> error;  // "exit status N", a signal, or why it could not start
+  bool ok() const { return !error.has_value(); }
+};
+
+// Runs `program` with `args` in `dir` (the inherited folder when empty) and waits.
+// Standard input is /dev/null except in Interactive mode. Our own stdout and stderr
+// are flushed first, so the child's output lands after what we printed.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, OutputMode mode);
+
+// The full path of `program` on PATH (or the name itself when it holds a "/" and is
+// executable); empty when there is none.
+std::string LookPath(const std::string& program);
+
+}  // namespace platform

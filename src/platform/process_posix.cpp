@@ -1,0 +1,184 @@
+// Process runner on POSIX: posix_spawn with pipes, no shell in between.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/env.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string describeStatus(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    std::string name = ::strsignal(WTERMSIG(status));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "signal: " + name;
+  }
+  return "exit status " + std::to_string(status);
+}
+
+// Closes a descriptor on scope exit.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Ignores SIGINT and SIGQUIT while a foreground child runs, as system(3) does.
+struct IgnoreInterrupts {
+  struct sigaction oldInt {}, oldQuit {};
+  IgnoreInterrupts() {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGINT, &ign, &oldInt);
+    ::sigaction(SIGQUIT, &ign, &oldQuit);
+  }
+  ~IgnoreInterrupts() {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+};
+
+}  // namespace
+
+std::string LookPath(const std::string& program) {
+  if (program.empty()) return "";
+  if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : "";
+  std::string path = Getenv("PATH");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + program;
+    if (isExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& dir, OutputMode mode) {
+  ProcessResult result;
+  std::string path = LookPath(program);
+  if (path.empty()) {
+    result.error = errors::Error("exec: \"" + program + "\": executable file not found in $PATH");
+    return result;
+  }
+
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout;
+  Fd readEnd, writeEnd;
+  if (collect) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      result.error = errors::Error(std::string("pipe: ") + std::strerror(errno));
+      return result;
+    }
+    readEnd.fd = fds[0];
+    writeEnd.fd = fds[1];
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (mode != OutputMode::Interactive) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  switch (mode) {
+    case OutputMode::Combined:
+      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
+      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 2);
+      break;
+    case OutputMode::Stdout:
+      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      break;
+    case OutputMode::Silent:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      break;
+    case OutputMode::Terminal:
+    case OutputMode::Interactive:
+      break;
+  }
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+  // The child starts with default signal handling and an empty mask, whatever we set.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD}) sigaddset(&defaults, sig);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+
+  std::optional<IgnoreInterrupts> ignore;
+  if (mode == OutputMode::Interactive) ignore.emplace();
+
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    result.error = errors::Error("fork/exec " + path + ": " + std::strerror(rc));
+    return result;
+  }
+
+  if (collect) {
+    ::close(writeEnd.fd);
+    writeEnd.fd = -1;
+    char buf[16384];
+    for (;;) {
+      ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
+      if (n > 0) {
+        result.output.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+  }
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = errors::Error(std::string("wait: ") + std::strerror(errno));
+      return result;
+    }
+  }
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) result.error = errors::Error(describeStatus(status));
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// The session manager: creates, opens, lists, removes and rebases sessions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "errors/errors.h"
+#include "git/branch.h"
+#include "git/types.h"
+#include "git/worktree.h"
+
+namespace session {
+
+class Manager {
+ public:
+  errors::Status CreateSession(const std::string& description) const;
+  errors::Status CheckoutSession(const std::string& branchName) const;
+  errors::Result<std::vector<git::SessionInfo>> ListSessions() const;
+  errors::Status RemoveSession(const std::string& sessionPath, bool deleteBranch,
+                               const std::string& branchName) const;
+  errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
+  errors::Status RebaseSession(const std::string& worktreePath) const;
+  errors::Result<std::string> GetCurrentBranch() const;
+
+  // The repository's name in the worktree store: the last element of its main folder.
+  const std::string& RepoName() const { return repoName_; }
+  const config::Config& Config() const { return config_; }
+  // The session folder for a slug: ~/.tandrel/worktrees/<repoName>/<slug>.
+  errors::Result<std::string> WorktreePath(const std::string& sessionName) const;
+
+ private:
+  friend Manager NewManager(const std::string& repoPath);
+  Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
+          std::string repoPath, std::string repoName);
+
+  git::WorktreeManager worktreeManager_;
+  git::BranchManager branchManager_;
+  config::Config config_;
+  std::string repoPath_;
+  std::string repoName_;
+};
+
+// Never fails: outside a repository the folder itself names the repository.
+Manager NewManager(const std::string& repoPath);
+
+}  // namespace session

@@ -1,0 +1,102 @@
+// Console colours: attribute sequences around each message, when colour is on.
+#include "ui/console.h"
+
+#include <cstdio>
+
+#include "platform/env.h"
+
+namespace ui {
+
+const Color infoColor{34};
+const Color successColor{32};
+const Color errorColor{31};
+const Color titleColor{35, 1};
+const Color warningColor{33};
+
+bool ConsoleColorEnabled(const ColorEnv& env) {
+  // NO_COLOR wins over everything, but only when it holds something.
+  if (!env.noColor.empty()) return false;
+  // A dumb terminal shows escape sequences as garbage.
+  if (env.term == "dumb") return false;
+  // Pipes and files get plain text, so the shell wrapper and scripts see no escapes.
+  return env.isTerminal;
+}
+
+bool ConsoleColorOn() {
+  static const bool on = ConsoleColorEnabled(
+      {platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
+  return on;
+}
+
+namespace {
+
+void write(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+int resetCode(int code) {
+  switch (code) {
+    case 1:
+    case 2:
+      return 22;
+    case 3:
+      return 23;
+    case 4:
+      return 24;
+    case 5:
+    case 6:
+      return 25;
+    case 7:
+      return 27;
+    case 8:
+      return 28;
+    case 9:
+      return 29;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::string Color::StartSequence() const {
+  std::string s = "\x1b[";
+  for (size_t i = 0; i < codes_.size(); ++i) {
+    if (i > 0) s += ';';
+    s += std::to_string(codes_[i]);
+  }
+  return s + "m";
+}
+
+std::string Color::ResetSequence() const {
+  std::string s = "\x1b[";
+  for (size_t i = 0; i < codes_.size(); ++i) {
+    if (i > 0) s += ';';
+    s += std::to_string(resetCode(codes_[i]));
+  }
+  return s + "m";
+}
+
+void Color::Println(std::string_view msg) const {
+  if (!ConsoleColorOn()) {
+    write(msg);
+    write("\n");
+    return;
+  }
+  write(StartSequence() + std::string(msg) + ResetSequence() + "\n");
+}
+
+void Color::Print(std::string_view text) const {
+  if (!ConsoleColorOn()) {
+    write(text);
+    return;
+  }
+  write(StartSequence() + std::string(text) + "\x1b[0m");
+}
+
+void Plain(std::string_view text) { write(text); }
+
+void PlainLine(std::string_view text) {
+  write(text);
+  write("\n");
+}
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+// Console colours and the printing helpers every command handler uses.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// Environment facts that decide whether console colour is on.
+struct ColorEnv {
+  bool isTerminal = false;  // standard output is a terminal
+  std::string noColor;      // NO_COLOR
+  std::string term;         // TERM
+};
+bool ConsoleColorEnabled(const ColorEnv& env);
+// Decided once, from the real environment and standard output, on first use.
+bool ConsoleColorOn();
+
+// A list of terminal attribute codes ("33;1" is yellow bold).
+class Color {
+ public:
+  Color(std::initializer_list<int> codes) : codes_(codes) {}
+
+  // The start sequence, the message, the attributes' own reset sequence, a line break.
+  void Println(std::string_view msg) const;
+  // The start sequence, the text as given (its own line break included), ESC[0m.
+  void Print(std::string_view text) const;
+  template <typename... Args>
+  void Printf(fmt::format_string<Args...> format, Args&&... args) const {
+    Print(fmt::format(format, std::forward<Args>(args)...));
+  }
+
+  // The exact bytes Println and Print write when colour is on (for tests and reuse).
+  std::string StartSequence() const;
+  std::string ResetSequence() const;
+
+ private:
+  std::vector<int> codes_;
+};
+
+extern const Color infoColor;
+extern const Color successColor;
+extern const Color errorColor;
+extern const Color titleColor;
+extern const Color warningColor;
+
+// Writes text to standard output unchanged.
+void Plain(std::string_view text);
+// Writes text and a line break to standard output unchanged.
+void PlainLine(std::string_view text = {});
+
+inline void Info(std::string_view msg) { infoColor.Println(msg); }
+inline void Success(std::string_view msg) { successColor.Println(msg); }
+inline void Error(std::string_view msg) { errorColor.Println(msg); }
+inline void Title(std::string_view msg) { titleColor.Println(msg); }
+
+// The f helpers add the line break before filling, so it sits inside the colour.
+template <typename... Args>
+void Infof(fmt::format_string<Args...> f, Args&&... args) {
+  infoColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
+}
+template <typename... Args>
+void Successf(fmt::format_string<Args...> f, Args&&... args) {
+  successColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
+}
+template <typename... Args>
+void Errorf(fmt::format_string<Args...> f, Args&&... args) {
+  errorColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
+}
+template <typename... Args>
+void Titlef(fmt::format_string<Args...> f, Args&&... args) {
+  titleColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
+}
+template <typename... Args>
+void Warningf(fmt::format_string<Args...> f, Args&&... args) {
+  warningColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
+}
+
+}  // namespace ui

@@ -1,0 +1,120 @@
+// Styled text: which profile the environment allows, and the bytes for each.
+#include "ui/style.h"
+
+#include <array>
+#include <climits>
+
+#include "platform/env.h"
+
+namespace ui {
+
+const Style TitleStyle{205, true};
+
+namespace {
+
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// What the terminal itself can show, as terminals advertise it.
+ColorProfile terminalProfile(const StyleEnv& env) {
+  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorProfile::Ansi256;
+  if (env.term.empty() || env.term == "dumb") return ColorProfile::None;
+  for (std::string_view rich : {"256color", "truecolor", "24bit", "direct", "kitty", "alacritty", "wezterm",
+                                "ghostty", "foot"}) {
+    if (contains(env.term, rich)) return ColorProfile::Ansi256;
+  }
+  return ColorProfile::Ansi16;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb paletteRgb(int n) {
+  static const std::array<Rgb, 16> kBasic{{{0, 0, 0},
+                                           {205, 0, 0},
+                                           {0, 205, 0},
+                                           {205, 205, 0},
+                                           {0, 0, 238},
+                                           {205, 0, 205},
+                                           {0, 205, 205},
+                                           {229, 229, 229},
+                                           {127, 127, 127},
+                                           {255, 0, 0},
+                                           {0, 255, 0},
+                                           {255, 255, 0},
+                                           {92, 92, 255},
+                                           {255, 0, 255},
+                                           {0, 255, 255},
+                                           {255, 255, 255}}};
+  if (n < 16) return kBasic[static_cast<size_t>(n)];
+  if (n < 232) {
+    static const std::array<int, 6> kLevels{0, 95, 135, 175, 215, 255};
+    int i = n - 16;
+    return {kLevels[static_cast<size_t>(i / 36)], kLevels[static_cast<size_t>(i / 6 % 6)],
+            kLevels[static_cast<size_t>(i % 6)]};
+  }
+  int v = 8 + (n - 232) * 10;
+  return {v, v, v};
+}
+
+}  // namespace
+
+ColorProfile StyleProfileFor(const StyleEnv& env) {
+  // NO_COLOR switches styling off whatever else is set.
+  if (!env.noColor.empty()) return ColorProfile::None;
+  bool forced = !env.cliColorForce.empty() && env.cliColorForce != "0";
+  // CLICOLOR=0 asks for no colour unless CLICOLOR_FORCE overrides it.
+  if (env.cliColor == "0" && !forced) return ColorProfile::None;
+  // Pipes, files and CI logs get plain text, unless colour is forced: then the basic 16.
+  if (!env.isTerminal || !env.ci.empty()) return forced ? ColorProfile::Ansi16 : ColorProfile::None;
+  ColorProfile p = terminalProfile(env);
+  if (p == ColorProfile::None && forced) return ColorProfile::Ansi16;
+  return p;
+}
+
+ColorProfile StyleProfile() {
+  static const ColorProfile profile = [] {
+    StyleEnv env;
+    env.isTerminal = platform::IsTerminal(1);
+    env.noColor = platform::Getenv("NO_COLOR");
+    env.cliColor = platform::Getenv("CLICOLOR");
+    env.cliColorForce = platform::Getenv("CLICOLOR_FORCE");
+    env.ci = platform::Getenv("CI");
+    env.term = platform::Getenv("TERM");
+    env.colorTerm = platform::Getenv("COLORTERM");
+    return StyleProfileFor(env);
+  }();
+  return profile;
+}
+
+int NearestBasicColor(int color256) {
+  if (color256 < 8) return 30 + color256;
+  if (color256 < 16) return 90 + color256 - 8;
+  Rgb c = paletteRgb(color256);
+  int best = 0;
+  int bestDistance = INT_MAX;
+  for (int i = 0; i < 16; ++i) {
+    Rgb p = paletteRgb(i);
+    int d = (c.r - p.r) * (c.r - p.r) + (c.g - p.g) * (c.g - p.g) + (c.b - p.b) * (c.b - p.b);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best < 8 ? 30 + best : 90 + best - 8;
+}
+
+std::string Style::Render(std::string_view text, ColorProfile profile) const {
+  if (profile == ColorProfile::None || (foreground < 0 && !bold)) return std::string(text);
+  std::string seq = "\x1b[";
+  if (bold) seq += "1";
+  if (foreground >= 0) {
+    if (bold) seq += ';';
+    seq += profile == ColorProfile::Ansi256 ? "38;5;" + std::to_string(foreground)
+                                            : std::to_string(NearestBasicColor(foreground));
+  }
+  seq += 'm';
+  return seq + std::string(text) + "\x1b[0m";
+}
+
+}  // namespace ui

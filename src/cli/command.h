@@ -28,6 +28,9 @@ struct BoolFlag {
 class Command;
 // Called with the selected command and its positional words (flags removed).
 using Handler = std::function<void(Command& cmd, const std::vector<std::string>& args)>;
+// Candidates for the next positional word, given the words so far and the typed prefix.
+using Completer =
+    std::function<std::vector<std::string>(const std::vector<std::string>& args, const std::string& toComplete)>;
 
 class Command {
  public:
@@ -38,6 +41,7 @@ class Command {
   int ArgCount = 0;
   bool Hidden = false;  // left out of help lists
   Handler Run;          // empty for a command that only groups others
+  Completer CompleteArgs;  // values offered by the completion scripts (session names, say)
 
   std::string Name() const;
   // The names from the root down to this command, joined by blanks.

@@ -71,9 +71,9 @@ std::string UsageText(Command& cmd) {
   EnsureHelpFlag(cmd);
   std::vector<Command*> listed = ListedCommands(cmd);
   std::string out(texts::kUsage);
-  if (cmd.Run) out += "\n  " + useLine(cmd);
+  if (cmd.Run) out += fmt::format("\n  {}", useLine(cmd));
   if (!listed.empty()) {
-    out += "\n  " + cmd.CommandPath() + std::string(texts::kCommandInUseLine);
+    out += fmt::format("\n  {}{}", cmd.CommandPath(), texts::kCommandInUseLine);
     size_t padding = texts::kMinNamePadding;
     for (const Command* c : listed) padding = std::max(padding, c->Name().size());
     out += "\n\n";
@@ -82,8 +82,11 @@ std::string UsageText(Command& cmd) {
   }
   out += "\n\n";
   out += texts::kFlags;
-  out += "\n" + flagLines(cmd);
-  if (!listed.empty()) out += "\n\n" + fmt::format(texts::kMoreInformation, cmd.CommandPath());
+  out += fmt::format("\n{}", flagLines(cmd));
+  if (!listed.empty()) {
+    out += "\n\n";
+    out += fmt::format(texts::kMoreInformation, cmd.CommandPath());
+  }
   out += "\n";
   return out;
 }

@@ -148,7 +148,8 @@ LoadResult Load() {
   try {
     problem = decode(YAML::Load(*text), c);
   } catch (const YAML::Exception& e) {
-    problem = e.mark.is_null() ? e.msg : fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg);
+    problem =
+        e.mark.is_null() ? e.msg : fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg);
   }
   // Half a file's settings would be a guess: on any problem, none of them count.
   if (problem) return {DefaultConfig(), errors::Error(fmt::format("{}: {}", path, *problem))};

@@ -1,6 +1,8 @@
 // The shell-init command: print the bash or zsh wrapper.
 #include "cmd/commands.h"
+#include "platform/env.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -17,7 +19,13 @@ For zsh:
   echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc
   source ~/.zshrc)TXT";
 
-void shellInit(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+// Prints the wrapper for the shell it is evaluated in: zsh when run from zsh (ZSH_VERSION
+// reaches it only if exported) or when zsh is the login shell, bash otherwise. The script
+// goes out exactly as stored, never coloured.
+void shellInit(cli::Command&, const std::vector<std::string>&) {
+  bool zsh = !platform::Getenv("ZSH_VERSION").empty() || utils::LoginShellIsZsh();
+  ui::Plain(zsh ? utils::ZshInitScript() : utils::BashInitScript());
+}
 
 }  // namespace
 

@@ -38,6 +38,6 @@ struct Style {
 };
 
 // The create command's question and the selector's heading.
-extern const Style TitleStyle;
+inline constexpr Style TitleStyle{205, true};
 
 }  // namespace ui

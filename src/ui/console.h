@@ -25,7 +25,7 @@ bool ConsoleColorOn();
 // colours below are ready before any other start-up code could print through them.
 class Color {
  public:
-  static constexpr std::size_t kMaxCodes = 8;
+  static constexpr std::size_t kMaxCodes = 16;
 
   constexpr Color(std::initializer_list<int> codes) {
     for (int code : codes) {

@@ -7,7 +7,8 @@
 namespace cmd {
 namespace {
 
-constexpr const char* kShellInitLong = R"TXT(Output the shell integration script that enables automatic directory switching.
+constexpr const char* kShellInitLong =
+    R"TXT(Output the shell integration script that enables automatic directory switching.
 
 To install the shell integration:
 

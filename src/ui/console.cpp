@@ -17,8 +17,8 @@ bool ConsoleColorEnabled(const ColorEnv& env) {
 }
 
 bool ConsoleColorOn() {
-  static const bool on = ConsoleColorEnabled(
-      {platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
+  static const bool on =
+      ConsoleColorEnabled({platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
   return on;
 }
 

@@ -18,8 +18,7 @@ ColorProfile terminalProfile(const StyleEnv& env) {
   // A dumb terminal shows escape sequences as text, whatever an inherited COLORTERM says.
   if (env.term == "dumb") return ColorProfile::None;
   // COLORTERM is set by terminals that do more than their TERM entry says.
-  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || env.colorTerm == "yes" ||
-      env.colorTerm == "true") {
+  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || env.colorTerm == "yes" || env.colorTerm == "true") {
     return ColorProfile::Ansi256;
   }
   if (contains(env.term, "256color") || contains(env.term, "direct") || env.term == "xterm-kitty" ||
@@ -27,8 +26,8 @@ ColorProfile terminalProfile(const StyleEnv& env) {
     return ColorProfile::Ansi256;
   }
   // Entries with colour but no palette: "xterm", "linux", "screen", "xterm-color", "ansi"...
-  for (std::string_view basic : {"color", "ansi", "xterm", "linux", "screen", "tmux", "rxvt", "cygwin",
-                                 "putty", "konsole"}) {
+  for (std::string_view basic :
+       {"color", "ansi", "xterm", "linux", "screen", "tmux", "rxvt", "cygwin", "putty", "konsole"}) {
     if (contains(env.term, basic)) return ColorProfile::Ansi16;
   }
   // An empty TERM or a terminal we know nothing about: no colour.

@@ -90,11 +90,11 @@ TEST(ConsoleColor, DecisionTable) {
   const Case cases[] = {
       {true, "", "xterm-256color", true},
       {true, "", "", true},
-      {true, "1", "xterm-256color", false},   // NO_COLOR with any value
-      {true, "0", "xterm-256color", false},   // even "0"
-      {true, "", "dumb", false},              // exactly "dumb"
+      {true, "1", "xterm-256color", false},  // NO_COLOR with any value
+      {true, "0", "xterm-256color", false},  // even "0"
+      {true, "", "dumb", false},             // exactly "dumb"
       {true, "", "dumb-ish", true},
-      {false, "", "xterm-256color", false},   // a pipe or a file
+      {false, "", "xterm-256color", false},  // a pipe or a file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "terminal=" << c.terminal << " NO_COLOR=" << c.noColor << " TERM=" << c.term);
@@ -126,16 +126,18 @@ TEST(ConsoleBytes, EnvironmentOnATerminal) {
   };
   const std::string question = "🚀 What are you working on? ";
   const Case cases[] = {
-      {"empty NO_COLOR counts as unset", {{"NO_COLOR", ""}},
-       colouredBytes("\x1b[1;38;5;205m" + question + "\x1b[0m")},
+      {"empty NO_COLOR counts as unset", {{"NO_COLOR", ""}}, colouredBytes("\x1b[1;38;5;205m" + question + "\x1b[0m")},
       {"NO_COLOR", {{"NO_COLOR", "1"}}, kPlainBytes},
       {"dumb terminal", {{"TERM", "dumb"}}, kPlainBytes},
-      {"16-colour terminal: nearest basic colour", {{"TERM", "xterm"}},
+      {"16-colour terminal: nearest basic colour",
+       {{"TERM", "xterm"}},
        colouredBytes("\x1b[1;35m" + question + "\x1b[0m")},
-      {"true colour announced by COLORTERM", {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}},
+      {"true colour announced by COLORTERM",
+       {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}},
        colouredBytes("\x1b[1;38;5;205m" + question + "\x1b[0m")},
       {"CI turns styling off, not colours", {{"CI", "true"}}, colouredBytes(question)},
-      {"CI with CLICOLOR_FORCE", {{"CI", "true"}, {"CLICOLOR_FORCE", "1"}},
+      {"CI with CLICOLOR_FORCE",
+       {{"CI", "true"}, {"CLICOLOR_FORCE", "1"}},
        colouredBytes("\x1b[1;35m" + question + "\x1b[0m")},
       {"CLICOLOR=0", {{"CLICOLOR", "0"}}, colouredBytes(question)},
   };

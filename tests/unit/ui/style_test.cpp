@@ -39,8 +39,7 @@ TEST(StyleProfile, DecisionTable) {
       {"no TERM", tty(""), ColorProfile::None},
       {"unknown terminal", tty("vt100"), ColorProfile::None},
       {"NO_COLOR", with(tty("xterm-256color"), [](ui::StyleEnv& e) { e.noColor = "1"; }), ColorProfile::None},
-      {"empty NO_COLOR", with(tty("xterm-256color"), [](ui::StyleEnv& e) { e.noColor = ""; }),
-       ColorProfile::Ansi256},
+      {"empty NO_COLOR", with(tty("xterm-256color"), [](ui::StyleEnv& e) { e.noColor = ""; }), ColorProfile::Ansi256},
       {"NO_COLOR beats CLICOLOR_FORCE",
        with(tty("xterm-256color"),
             [](ui::StyleEnv& e) {
@@ -88,8 +87,8 @@ TEST(StyleProfile, DecisionTable) {
               e.cliColorForce = "1";
             }),
        ColorProfile::Ansi16},
-      {"dumb, forced: basic colours",
-       with(tty("dumb"), [](ui::StyleEnv& e) { e.cliColorForce = "1"; }), ColorProfile::Ansi16},
+      {"dumb, forced: basic colours", with(tty("dumb"), [](ui::StyleEnv& e) { e.cliColorForce = "1"; }),
+       ColorProfile::Ansi16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,11 +111,11 @@ TEST(StyleRender, NearestBasicColour) {
     int basic;
   };
   const Case cases[] = {
-      {0, 30},   {1, 31},   {7, 37},    {8, 90},   {15, 97},   // the basic ones map to themselves
-      {205, 35},                                              // hot pink: magenta
-      {202, 91},                                              // orange: bright red
-      {241, 90},                                              // dark grey: bright black
-      {196, 91}, {46, 92},  {21, 34},   {231, 97}, {16, 30},  // pure red, green, blue, white, black
+      {0, 30},   {1, 31},  {7, 37},  {8, 90},   {15, 97},  // the basic ones map to themselves
+      {205, 35},                                           // hot pink: magenta
+      {202, 91},                                           // orange: bright red
+      {241, 90},                                           // dark grey: bright black
+      {196, 91}, {46, 92}, {21, 34}, {231, 97}, {16, 30},  // pure red, green, blue, white, black
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.color256);

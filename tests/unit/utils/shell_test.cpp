@@ -76,9 +76,9 @@ TEST(ShellIntegration, ActiveOnlyForExactlyOne) {
 
 TEST(ShellIntegration, InstructionsFollowTheLoginShell) {
   const std::pair<const char*, std::string> cases[] = {
-      {"/bin/zsh", kZsh},        {"/usr/bin/zsh", kZsh},        {"/usr/local/bin/zsh", kBash},
-      {"/bin/bash", kBash},      {"zsh", kBash},                {"/bin/zsh ", kBash},
-      {"", kBash},               {nullptr, kBash},
+      {"/bin/zsh", kZsh},   {"/usr/bin/zsh", kZsh}, {"/usr/local/bin/zsh", kBash},
+      {"/bin/bash", kBash}, {"zsh", kBash},         {"/bin/zsh ", kBash},
+      {"", kBash},          {nullptr, kBash},
   };
   for (const auto& [shell, want] : cases) {
     SCOPED_TRACE(shell == nullptr ? "unset" : shell);
@@ -94,8 +94,8 @@ TEST(Handoff, PlainOutputForEachWrapperValue) {
     bool active;
   };
   const Case cases[] = {
-      {"1", "/bin/zsh", true},     {"true", "/bin/bash", false}, {"0", "/bin/zsh", false},
-      {" 1", "/bin/bash", false},  {nullptr, "/usr/bin/zsh", false}, {nullptr, "/usr/local/bin/zsh", false},
+      {"1", "/bin/zsh", true},    {"true", "/bin/bash", false},     {"0", "/bin/zsh", false},
+      {" 1", "/bin/bash", false}, {nullptr, "/usr/bin/zsh", false}, {nullptr, "/usr/local/bin/zsh", false},
   };
   for (const Case& c : cases) {
     for (const char* scenario : {"handoff-info", "handoff-plain"}) {
@@ -107,9 +107,8 @@ TEST(Handoff, PlainOutputForEachWrapperValue) {
       env.Set("SHELL", std::string(c.shell));
       RunResult r = env.Run({testing_support::SelfExe()}, "");
       EXPECT_EQ(r.status, 0);
-      std::string instructions = std::string(c.shell) == "/bin/zsh" || std::string(c.shell) == "/usr/bin/zsh"
-                                     ? kZsh
-                                     : kBash;
+      std::string instructions =
+          std::string(c.shell) == "/bin/zsh" || std::string(c.shell) == "/usr/bin/zsh" ? kZsh : kBash;
       std::string want = c.active ? kCdLine : kCdLine + "\n" + kNote + "\n" + instructions + "\n";
       EXPECT_EQ(r.out, want);
     }

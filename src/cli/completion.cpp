@@ -130,11 +130,11 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
         if (startsWith(c->Name(), toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
       }
     }
-    if (cmd.CompleteArgs) {
+    if (cmd.CompleteArgs && (cmd.Args == ArgRule::None || takesMoreWords(cmd, positional.size()))) {
       for (std::string& value : cmd.CompleteArgs(positional, toComplete)) {
         if (startsWith(value, toComplete)) candidates.push_back(std::move(value));
       }
-    } else if (candidates.empty() && takesMoreWords(cmd, positional.size())) {
+    } else if (!cmd.CompleteArgs && candidates.empty() && takesMoreWords(cmd, positional.size())) {
       directive = kDirectiveDefault;  // let the shell offer file names
     }
   }

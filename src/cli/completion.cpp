@@ -20,7 +20,6 @@ enum Directive : int {
   kDirectiveNoFileComp = 4,
 };
 
-constexpr std::string_view kRequestName = "__complete";
 constexpr std::string_view kNoDescriptions = texts::kNoDescriptionsFlag;
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -70,9 +69,8 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
     for (const std::string& word : given) {
       if (word == "--") break;
       if (startsWith(word, "--")) {
-        if (word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2) == f.name) {
-          return true;
-        }
+        std::string_view name = std::string_view(word).substr(2);
+        if (name.substr(0, name.find('=')) == f.name) return true;
       } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 &&
                  word.find(f.shorthand) != std::string::npos) {
         return true;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 // How long the bytes of one escape sequence may lie apart before a lone ESC counts as
 // the Escape key.
-constexpr int kEscapeTimeoutMs = 50;
+constexpr int kEscapeTimeoutMs = 100;
 // Keys handled before the view is drawn again, so a held key never starves drawing.
 constexpr int kMaxBytesPerDraw = 4096;
 
@@ -163,9 +164,9 @@ class TerminalSession {
       }
       struct termios raw = savedTermios_;
       // Bytes as they are typed, no echo, no signals from ctrl+c: the model names them.
-      // Output unprocessed: the renderer writes its own "\r\n".
+      // Output unprocessed when the renderer writes its own "\r\n".
       raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-      raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      if (control) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
       raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
       raw.c_cflag |= CS8;
@@ -225,8 +226,10 @@ errors::Status RunProgram(Model& model) {
   const bool inTty = ::isatty(0) == 1;
   const bool outTty = ::isatty(1) == 1;
   // Cursor movement only makes sense when a terminal shows the output: directly, or
-  // through a pipe under the shell wrapper, whose keys come from the terminal.
-  const bool control = inTty || outTty;
+  // through a pipe under the shell wrapper, whose keys come from the terminal. A dumb
+  // terminal (an editor's shell buffer) shows the sequences as garbage.
+  const char* term = std::getenv("TERM");
+  const bool control = (inTty || outTty) && !(term != nullptr && std::string_view(term) == "dumb");
 
   std::fflush(stdout);
   TerminalSession session;

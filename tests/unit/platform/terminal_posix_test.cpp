@@ -160,4 +160,24 @@ TEST(TerminalLoop, DrawsThroughAPipeWhenKeysComeFromTheTerminal) {
   expectCooked(p);
 }
 
+// A dumb terminal gets each view in turn, without cursor movement, still in raw mode.
+TEST(TerminalLoop, DumbTerminalGetsPlainViews) {
+  PtyProcess p(
+      [] {
+        ::setenv("TERM", "dumb", 1);
+        return runSelector(2);
+      },
+      PtyOptions{});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO), 0u);
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  std::string plain0 = "📂 Select session to switch to:\r\n\r\n→ s0 (b0)\r\n  s1 (b1)\r\n\r\n";
+  std::string plain1 = "📂 Select session to switch to:\r\n\r\n  s0 (b0)\r\n→ s1 (b1)\r\n\r\n";
+  EXPECT_EQ(p.Output(), cat({plain0, kHelp, "\r\n", plain1, kHelp, "\r\n", "result: selected=s1\r\n"}));
+  expectCooked(p);
+}
+
 }  // namespace

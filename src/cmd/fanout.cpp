@@ -85,6 +85,11 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     return;
   }
   const std::string& currentBranch = *branch;
+  // A detached HEAD has no branch to rebase onto; every target would look up to date.
+  if (currentBranch.empty()) {
+    ui::Errorf("✗ Failed to get current branch: {}", "not on a branch (detached HEAD)");
+    return;
+  }
 
   auto listed = git::NewWorktreeManager(currentDir).List();
   if (!listed) {

@@ -30,7 +30,11 @@ bool ConsoleColorOn() {
 
 namespace {
 
-void write(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void write(std::string_view s) {
+  // An empty view may hold a null pointer, which fwrite must not be given.
+  if (s.empty()) return;
+  std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 int resetCode(int code) {
   switch (code) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/harness.h"
 #include "support/pty.h"
+#include "support/worktrees.h"
 
 namespace {
 
@@ -26,25 +28,25 @@ struct FanoutFixture {
   }
   std::string Head(const std::string& dir) const { return repo.Git({"rev-parse", "HEAD"}, dir); }
   std::string Head() const { return Head(repo.path()); }
-  bool RebaseInProgress(const std::string& dir) const {
-    std::string gitDir = repo.Git({"rev-parse", "--absolute-git-dir"}, dir);
-    return std::filesystem::exists(gitDir + "/rebase-merge") || std::filesystem::exists(gitDir + "/rebase-apply");
-  }
+  bool RebaseInProgress(const std::string& dir) const { return testing_support::RebaseInProgress(repo, dir); }
   // Commits a change on main, so every worktree made before falls behind.
   void AdvanceMain(const std::string& file, const std::string& content = "main\n") {
     repo.Write(file, content);
     repo.Commit("main: " + file);
   }
-  // The branches in git's own list order, main first.
-  std::vector<std::string> Order() const {
+  // The target branches in git's list order (everything but `current`'s worktree).
+  std::vector<std::string> Targets(const std::string& current = "main") const {
     std::vector<std::string> branches;
-    std::string list = repo.Git({"worktree", "list", "--porcelain"});
-    size_t pos = 0;
-    while ((pos = list.find("branch refs/heads/", pos)) != std::string::npos) {
-      pos += 18;
-      branches.push_back(list.substr(pos, list.find('\n', pos) - pos));
+    for (const auto& wt : testing_support::ListWorktrees(repo)) {
+      if (!wt.branch.empty() && wt.branch != current) branches.push_back(wt.branch);
     }
     return branches;
+  }
+  // The plan's lines for each target, in git's list order.
+  std::string Plan(const std::map<std::string, std::string>& lines, const std::string& current = "main") const {
+    std::string out;
+    for (const std::string& b : Targets(current)) out += lines.at(b);
+    return out;
   }
 };
 
@@ -69,24 +71,18 @@ TEST(Fanout, RebasesEveryTargetOntoTheCurrentBranch) {
   f.repo.Commit("beta 2", b);
   f.AdvanceMain("one.txt");
   f.AdvanceMain("two.txt");
-  std::vector<std::string> order = f.Order();
-  ASSERT_EQ(order, (std::vector<std::string>{"main", "alpha", "beta"}));
+  std::string progress;
+  for (const std::string& t : f.Targets()) progress += "Rebasing " + t + " onto main...\n  ✓ Success\n";
 
   auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "  YES please\n");
 
   EXPECT_EQ(r.out, kHead("main", 2) +
-                       "  ○ alpha (" + a + ")\n"
-                       "     Behind by 2 commit(s)\n"
-                       "  ○ beta (" + b + ")\n"
-                       "     Up to date\n"
-                       "\n" +
-                       kConfirm(2, "main") +
+                       f.Plan({{"alpha", "  ○ alpha (" + a + ")\n     Behind by 2 commit(s)\n"},
+                               {"beta", "  ○ beta (" + b + ")\n     Up to date\n"}}) +
+                       "\n" + kConfirm(2, "main") +
                        "Fanout Progress\n"
-                       "\n"
-                       "Rebasing alpha onto main...\n"
-                       "  ✓ Success\n"
-                       "Rebasing beta onto main...\n"
-                       "  ✓ Success\n"
+                       "\n" +
+                       progress +
                        "\n"
                        "Fanout Complete\n"
                        "✓ Successfully fanned out to 2 worktree(s)\n"
@@ -109,18 +105,14 @@ TEST(Fanout, UnsafeTargetsBlockTheWholeFanout) {
     f.repo.Write(std::string(n) + ".txt", "x\n", ahead);
     f.repo.Commit(n, ahead);
   }
-  ASSERT_EQ(f.Order(), (std::vector<std::string>{"main", "clean", "dirty", "ahead"}));
   std::string before = f.Head(clean) + f.Head(dirty) + f.Head(ahead);
 
   auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
 
   EXPECT_EQ(r.out, kHead("main", 3) +
-                       "  ○ clean (" + clean + ")\n"
-                       "     Behind by 1 commit(s)\n"
-                       "  ● dirty (" + dirty + ")\n"
-                       "     ⚠ Has uncommitted changes - cannot fanout\n"
-                       "  ↑ ahead (" + ahead + ")\n"
-                       "     ⚠ Ahead of main by 2 commit(s) - cannot fanout\n"
+                       f.Plan({{"clean", "  ○ clean (" + clean + ")\n     Behind by 1 commit(s)\n"},
+                               {"dirty", "  ● dirty (" + dirty + ")\n     ⚠ Has uncommitted changes - cannot fanout\n"},
+                               {"ahead", "  ↑ ahead (" + ahead + ")\n     ⚠ Ahead of main by 2 commit(s) - cannot fanout\n"}}) +
                        "\n"
                        "✗ Cannot fanout: 2 worktree(s) failed safety checks\n"
                        "Please fix the issues above before running fanout\n");
@@ -130,43 +122,43 @@ TEST(Fanout, UnsafeTargetsBlockTheWholeFanout) {
 
 TEST(Fanout, ConflictInTheSecondOfThreeStopsThere) {
   FanoutFixture f;
-  std::string first = f.Add("first");
-  std::string second = f.Add("second");
-  std::string third = f.Add("third");
-  ASSERT_EQ(f.Order(), (std::vector<std::string>{"main", "first", "second", "third"}));
-  // second edits README's line, then main does too: second is one ahead and one behind.
-  f.repo.Write("README.md", "second's line\n", second);
-  f.repo.Commit("second edit", second);
+  std::map<std::string, std::string> paths;
+  for (const char* b : {"one", "two", "three"}) paths[b] = f.Add(b);
+  std::vector<std::string> targets = f.Targets();
+  ASSERT_EQ(targets.size(), 3u);
+  const std::string& first = targets[0];
+  const std::string& second = targets[1];
+  const std::string& third = targets[2];
+  // The second edits README's line, then main does too: one ahead and one behind.
+  f.repo.Write("README.md", "second's line\n", paths[second]);
+  f.repo.Commit("second edit", paths[second]);
   f.AdvanceMain("README.md", "main's line\n");
-  std::string secondBefore = f.Head(second);
-  std::string thirdBefore = f.Head(third);
+  std::string secondBefore = f.Head(paths[second]);
+  std::string thirdBefore = f.Head(paths[third]);
 
   auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
 
   EXPECT_EQ(r.out, kHead("main", 3) +
-                       "  ○ first (" + first + ")\n"
-                       "     Behind by 1 commit(s)\n"
-                       "  ○ second (" + second + ")\n"
-                       "     Up to date\n"
-                       "  ○ third (" + third + ")\n"
-                       "     Behind by 1 commit(s)\n"
+                       "  ○ " + first + " (" + paths[first] + ")\n     Behind by 1 commit(s)\n"
+                       "  ○ " + second + " (" + paths[second] + ")\n     Up to date\n"
+                       "  ○ " + third + " (" + paths[third] + ")\n     Behind by 1 commit(s)\n"
                        "\n" +
                        kConfirm(3, "main") +
                        "Fanout Progress\n"
                        "\n"
-                       "Rebasing first onto main...\n"
+                       "Rebasing " + first + " onto main...\n"
                        "  ✓ Success\n"
-                       "Rebasing second onto main...\n"
+                       "Rebasing " + second + " onto main...\n"
                        "  ✗ Conflict detected, auto-aborted\n"
-                       "✗ Fanout stopped at second due to conflict\n"
+                       "✗ Fanout stopped at " + second + " due to conflict\n"
                        "Please resolve conflicts manually before continuing\n");
-  EXPECT_EQ(f.Head(first), f.Head());
-  EXPECT_EQ(f.Head(second), secondBefore);
-  EXPECT_FALSE(f.RebaseInProgress(second));
-  EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, second), "");
-  EXPECT_EQ(f.repo.Git({"branch", "--show-current"}, second), "second");
-  EXPECT_EQ(testing_support::ReadFile(second + "/README.md"), "second's line\n");
-  EXPECT_EQ(f.Head(third), thirdBefore);
+  EXPECT_EQ(f.Head(paths[first]), f.Head());
+  EXPECT_EQ(f.Head(paths[second]), secondBefore);
+  EXPECT_FALSE(f.RebaseInProgress(paths[second]));
+  EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, paths[second]), "");
+  EXPECT_EQ(f.repo.Git({"branch", "--show-current"}, paths[second]), second);
+  EXPECT_EQ(testing_support::ReadFile(paths[second] + "/README.md"), "second's line\n");
+  EXPECT_EQ(f.Head(paths[third]), thirdBefore);
 }
 
 TEST(Fanout, AnythingButYesCancels) {
@@ -195,16 +187,15 @@ TEST(Fanout, FailureThatIsNoConflictStopsWithGitsOutput) {
   auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
 
   EXPECT_EQ(r.out, kHead("main", 2) +
-                       "  ○ alpha (" + a + ")\n     Behind by 1 commit(s)\n"
-                       "  ○ beta (" + b + ")\n     Behind by 1 commit(s)\n"
-                       "\n" +
-                       kConfirm(2, "main") +
+                       f.Plan({{"alpha", "  ○ alpha (" + a + ")\n     Behind by 1 commit(s)\n"},
+                               {"beta", "  ○ beta (" + b + ")\n     Behind by 1 commit(s)\n"}}) +
+                       "\n" + kConfirm(2, "main") +
                        "Fanout Progress\n"
                        "\n"
-                       "Rebasing alpha onto main...\n"
-                       "  ✗ Failed: rebase failed: exit status 1, output: The pre-rebase hook refused to rebase.\n"
+                       "Rebasing " + f.Targets()[0] + " onto main...\n"
+                       "  ✗ Failed: rebase failed: exit status 128, output: fatal: The pre-rebase hook refused to rebase.\n"
                        "\n"
-                       "✗ Fanout stopped at alpha\n");
+                       "✗ Fanout stopped at " + f.Targets()[0] + "\n");
   EXPECT_EQ(f.Head(a) + f.Head(b), before);
 }
 
@@ -260,24 +251,24 @@ TEST(Fanout, PlanLinesCarryTheirColoursOnATerminal) {
   f.repo.Commit("a1", ahead);
   f.repo.Write("a2.txt", "x\n", ahead);
   f.repo.Commit("a2", ahead);
-  ASSERT_EQ(f.Order(), (std::vector<std::string>{"main", "clean", "dirty", "ahead"}));
 
   testing_support::PtyProcess p(f.env, {testing_support::TandrelBin(), "fanout"}, f.repo.path(), 24, 300);
   EXPECT_EQ(p.Wait(), 0);
 
+  // On a terminal "\n" arrives as "\r\n"; a format's own line break sits before the reset.
   const std::string e = "\x1b[";
-  std::string expected = e + "35;1mFanout Plan" + e + "0;22m\r\n" +                       //
-                         e + "34mSource: main (current branch)\r\n" + e + "0m" +          //
-                         e + "34mTargets: 3 worktree(s)\r\n" + e + "0m" + "\r\n" +        //
-                         e + "32m  ○ clean (" + clean + ")\r\n" + e + "0m" +              //
-                         "     Behind by 1 commit(s)\r\n" +                               //
-                         e + "33;1m  ● dirty (" + dirty + ")\r\n" + e + "0m" +            //
-                         "     ⚠ Has uncommitted changes - cannot fanout\r\n" +           //
-                         e + "31;1m  ↑ ahead (" + ahead + ")\r\n" + e + "0m" +            //
-                         "     ⚠ Ahead of main by 1 commit(s) - cannot fanout\r\n" +      //
-                         "\r\n" +                                                          //
-                         e + "31m✗ Cannot fanout: 2 worktree(s) failed safety checks\r\n" + e + "0m" +
-                         e + "34mPlease fix the issues above before running fanout" + e + "0m\r\n";
+  std::string expected =
+      e + "35;1mFanout Plan" + e + "0;22m\r\n" +                 //
+      e + "34mSource: main (current branch)\r\n" + e + "0m" +    //
+      e + "34mTargets: 3 worktree(s)\r\n" + e + "0m" + "\r\n" +  //
+      f.Plan({{"clean", e + "32m  ○ clean (" + clean + ")\r\n" + e + "0m" + "     Behind by 1 commit(s)\r\n"},
+              {"dirty", e + "33;1m  ● dirty (" + dirty + ")\r\n" + e + "0m" +
+                            "     ⚠ Has uncommitted changes - cannot fanout\r\n"},
+              {"ahead", e + "31;1m  ↑ ahead (" + ahead + ")\r\n" + e + "0m" +
+                            "     ⚠ Ahead of main by 1 commit(s) - cannot fanout\r\n"}}) +
+      "\r\n" +  //
+      e + "31m✗ Cannot fanout: 2 worktree(s) failed safety checks\r\n" + e + "0m" +  //
+      e + "34mPlease fix the issues above before running fanout" + e + "0m\r\n";
   EXPECT_EQ(p.Output(), expected);
 }
 

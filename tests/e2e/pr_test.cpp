@@ -133,7 +133,9 @@ TEST(Pr, WhatGhPrintsAndWhatIsOpened) {
               "📝 Creating pull request...\n" +
                   c.tail);
     EXPECT_EQ(std::filesystem::exists(f.side / "opened"), !c.opened.empty());
-    if (!c.opened.empty()) EXPECT_EQ(f.Opened(), c.opened);
+    if (!c.opened.empty()) {
+      EXPECT_EQ(f.Opened(), c.opened);
+    }
   }
 }
 

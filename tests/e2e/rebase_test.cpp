@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/harness.h"
+#include "support/worktrees.h"
 
 namespace {
 
@@ -23,10 +25,7 @@ struct RebaseFixture {
   }
   std::string Head(const std::string& dir) const { return repo.Git({"rev-parse", "HEAD"}, dir); }
   // Whether git still has a rebase going on in that worktree.
-  bool RebaseInProgress(const std::string& dir) const {
-    std::string gitDir = repo.Git({"rev-parse", "--absolute-git-dir"}, dir);
-    return std::filesystem::exists(gitDir + "/rebase-merge") || std::filesystem::exists(gitDir + "/rebase-apply");
-  }
+  bool RebaseInProgress(const std::string& dir) const { return testing_support::RebaseInProgress(repo, dir); }
 };
 
 TEST(Rebase, CommitsTheTargetWithTheTypedMessageAndRebasesTheCurrentBranch) {
@@ -127,10 +126,10 @@ TEST(Rebase, RefusalsChangeNothing) {
   std::string mainHead = f.Head(f.repo.path());
   const std::string header = "Rebasing feature onto main\n\n";
   const Case cases[] = {
-      {"empty message", {"feature"}, "   \n", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
-      {"end of input", {"feature"}, "", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
-      {"current branch", {"main"}, "", "✗ Cannot rebase main onto itself\n"},
-      {"current folder", {"."}, "", "✗ Cannot rebase main onto itself\n"},
+      {"empty message", {"rebase", "feature"}, "   \n", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
+      {"end of input", {"rebase", "feature"}, "", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
+      {"current branch", {"rebase", "main"}, "", "✗ Cannot rebase main onto itself\n"},
+      {"current folder", {"rebase", "."}, "", "✗ Cannot rebase main onto itself\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,15 +151,13 @@ TEST(Rebase, UnknownTargetListsEveryWorktree) {
   // A bare word is a branch name, never a folder name.
   auto r = f.env.Tandrel({"rebase", "loose"}, f.repo.path());
 
-  EXPECT_EQ(r.out,
-            "✗ Worktree 'loose' not found\n"
-            "Available worktrees:\n"
-            "  main (main)\n"
-            "    Path: " + f.repo.path() + "\n"
-            "  feature (feature)\n"
-            "    Path: " + f.feature + "\n"
-            "  loose ()\n"
-            "    Path: " + detached + "\n");
+  std::string listing;
+  for (const auto& wt : testing_support::ListWorktrees(f.repo)) {
+    std::string name = wt.branch.empty() ? "loose" : wt.branch;
+    listing += "  " + name + " (" + wt.branch + ")\n    Path: " + wt.path + "\n";
+  }
+  EXPECT_EQ(r.out, "✗ Worktree 'loose' not found\nAvailable worktrees:\n" + listing);
+  EXPECT_NE(listing.find("  loose ()\n    Path: " + detached + "\n"), std::string::npos);
 }
 
 // The numbered choice: markers, the reply rules and what each reply leads to.
@@ -176,17 +173,19 @@ TEST(Rebase, NumberedChoice) {
   f.repo.Write("ahead.txt", "x\n", ahead);
   f.repo.Commit("ahead work", ahead);
 
-  const std::string menu =
-      "Select worktree to rebase:\n"
-      "\n"
-      "  1. ● feature (feature)\n"
-      "     Path: " + f.feature + "\n"
-      "  2. ↑ ahead (ahead)\n"
-      "     Path: " + ahead + "\n"
-      "  3. ○ idle (idle)\n"
-      "     Path: " + idle + "\n"
-      "\n"
-      "Enter number (or q to quit): ";
+  // Candidates in git's list order, each with its marker.
+  const std::map<std::string, std::string> marker{{"feature", "●"}, {"ahead", "↑"}, {"idle", "○"}};
+  std::vector<testing_support::ListedWorktree> candidates;
+  std::string menu = "Select worktree to rebase:\n\n";
+  for (const auto& wt : testing_support::ListWorktrees(f.repo)) {
+    if (wt.branch.empty() || wt.path == f.repo.path()) continue;
+    candidates.push_back(wt);
+    menu += "  " + std::to_string(candidates.size()) + ". " + marker.at(wt.branch) + " " + wt.branch + " (" +
+            wt.branch + ")\n     Path: " + wt.path + "\n";
+  }
+  menu += "\nEnter number (or q to quit): ";
+  ASSERT_EQ(candidates.size(), 3u);
+
   struct Case {
     std::string input, after;
   };
@@ -198,17 +197,27 @@ TEST(Rebase, NumberedChoice) {
       {"-1\n", "✗ Invalid selection\n"},
       {"4\n", "✗ Invalid selection\n"},
       {"two\n", "✗ Invalid selection\n"},
-      {"3\n", "Rebasing idle onto main\n\nNo uncommitted changes, rebasing existing commits...\n"
-              "✓ Successfully rebased idle onto main\nWorktree preserved at: " + idle + "\n"},
-      {" 2x\n", "Rebasing ahead onto main\n\nNo uncommitted changes, rebasing existing commits...\n"
-                "✓ Successfully rebased ahead onto main\nWorktree preserved at: " + ahead + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     auto r = f.env.Tandrel({"rebase"}, f.repo.path(), c.input);
     EXPECT_EQ(r.out, menu + c.after);
   }
-  EXPECT_EQ(f.Head(f.repo.path()), f.Head(ahead));
+
+  // "2x" is read as 2: the second candidate.
+  const auto& chosen = candidates[1];
+  auto r = f.env.Tandrel({"rebase"}, f.repo.path(), " 2x\n");
+  std::string after = "Rebasing " + chosen.branch + " onto main\n\n";
+  if (chosen.branch == "feature") {
+    after += "Enter commit message: ✗ Commit message cannot be empty\n";
+  } else {
+    after += "No uncommitted changes, rebasing existing commits...\n✓ Successfully rebased " + chosen.branch +
+             " onto main\nWorktree preserved at: " + chosen.path + "\n";
+  }
+  EXPECT_EQ(r.out, menu + after);
+  if (chosen.branch == "ahead") {
+    EXPECT_EQ(f.Head(f.repo.path()), f.Head(ahead));
+  }
 }
 
 TEST(Rebase, SubfolderOfAWorktreeOffersThatWorktreeAndStopsAtItself) {

@@ -39,14 +39,15 @@ InProcessHome::InProcessHome(const TestEnv& env) {
   vars_.Set("LANGUAGE", std::nullopt);
 }
 
-GitRecorder::GitRecorder() : log_(dir_ / "runs.log") {
+GitRecorder::GitRecorder(const std::string& refuse) : log_(dir_ / "runs.log") {
   std::string realGit = platform::LookPath("git");
   if (realGit.empty()) throw std::runtime_error("git is not on PATH");
-  WriteFile(dir_ / "git",
-            "#!/bin/sh\n"
-            "printf '%s\\036' \"$*\" >> '" + log_ + "'\n"
-            "exec '" + realGit + "' \"$@\"\n",
-            0755);
+  std::string script = "#!/bin/sh\nprintf '%s\\036' \"$*\" >> '" + log_ + "'\n";
+  if (!refuse.empty()) {
+    script += "case \"$*\" in '" + refuse + "'*) echo 'fatal: refused by test' >&2; exit 128;; esac\n";
+  }
+  script += "exec '" + realGit + "' \"$@\"\n";
+  WriteFile(dir_ / "git", script, 0755);
   const char* path = std::getenv("PATH");
   vars_.Set("PATH", dir_.path() + ":" + (path != nullptr ? path : ""));
 }

@@ -36,10 +36,11 @@ class InProcessHome {
 };
 
 // A "git" first on PATH that writes its arguments (joined by blanks) to a log and then
-// runs the real git.
+// runs the real git. A run whose arguments begin with `refuse` fails instead, with
+// "fatal: refused by test" and status 128.
 class GitRecorder {
  public:
-  GitRecorder();
+  explicit GitRecorder(const std::string& refuse = "");
   // The runs recorded since the last call, and the log emptied.
   std::vector<std::string> Take();
 

@@ -1,15 +1,51 @@
 // The config command and its path and init subcommands.
+#include "config/config.h"
+
 #include "cmd/commands.h"
 #include "ui/console.h"
 
 namespace cmd {
 namespace {
 
-void showConfig(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
-void showConfigPath(cli::Command&, const std::vector<std::string>&) {
-  ui::Error("✗ This command is not available yet");
+void showConfig(cli::Command&, const std::vector<std::string>&) {
+  config::LoadResult loaded = config::Load();
+  // Settings from a file that did not read cleanly would mislead: show none of them.
+  if (loaded.error) {
+    ui::Errorf("✗ Failed to load config: {}", loaded.error->Message());
+    return;
+  }
+  const config::Config& c = loaded.config;
+  ui::Title("⚙️  tandrel Configuration");
+  ui::PlainLine();
+  ui::Success("Branch:");
+  ui::Infof("  Prefix: {}", c.Branch.Prefix);
+  ui::PlainLine();
+  ui::Success("Worktree:");
+  ui::Infof("  Relative path: {}", c.Worktree.RelativePath);
+  ui::PlainLine();
+  ui::Success("UI:");
+  ui::Infof("  Show emoji: {}", c.UI.ShowEmoji);
+  ui::Infof("  Color scheme: {}", c.UI.ColorScheme);
+  ui::PlainLine();
+  ui::Success("Git:");
+  ui::Infof("  Default branch: {}", c.Git.DefaultBranch);
+  ui::Infof("  Auto fetch: {}", c.Git.AutoFetch);
+  ui::PlainLine();
+  ui::Infof("Config file: {}", config::GetConfigPath());
 }
-void initConfig(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+
+void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::PlainLine(config::GetConfigPath()); }
+
+void initConfig(cli::Command&, const std::vector<std::string>&) {
+  // Deliberately no check for an existing file: init means "back to the defaults".
+  if (errors::Status saved = config::DefaultConfig().Save(); !saved) {
+    ui::Errorf("✗ Failed to create config: {}", saved.error().Message());
+    return;
+  }
+  ui::Successf("✓ Created default config at: {}", config::GetConfigPath());
+  ui::PlainLine();
+  ui::PlainLine("You can now edit this file to customize tandrel behavior.");
+}
 
 }  // namespace
 

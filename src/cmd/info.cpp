@@ -1,13 +1,77 @@
 // The info command: the program's paths, store counts and version.
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 #include "cmd/commands.h"
+#include "platform/env.h"
 #include "ui/console.h"
 
 namespace cmd {
 namespace {
 
+namespace fs = std::filesystem;
 
+// The number of entries in `dir`, or nothing when it cannot be listed to the end.
+std::optional<int> countEntries(const fs::path& dir) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  int n = 0;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  if (ec) return std::nullopt;
+  return n;
+}
 
-void showInfo(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+struct StoreCounts {
+  int repoCount = 0;
+  int totalWorktrees = 0;
+};
+
+// Folders directly in the store are repositories; everything inside those counts as a
+// worktree. Links are not followed, and a store that cannot be listed counts nothing.
+StoreCounts countStore(const std::string& store) {
+  StoreCounts counts;
+  std::error_code ec;
+  fs::directory_iterator it(store, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code typeErr;
+    if (it->symlink_status(typeErr).type() != fs::file_type::directory) continue;
+    ++counts.repoCount;
+    if (std::optional<int> n = countEntries(it->path())) counts.totalWorktrees += *n;
+  }
+  if (ec) return {};
+  return counts;
+}
+
+void showInfo(cli::Command&, const std::vector<std::string>&) {
+  errors::Result<std::string> home = platform::HomeDir();
+  const std::string configDir = platform::JoinPath({home ? *home : std::string(), ".tandrel"});
+  const std::string store = platform::JoinPath({configDir, "worktrees"});
+
+  ui::Title("📊 tandrel Information");
+  ui::PlainLine();
+  ui::Success("Paths:");
+  ui::Infof("  Config directory: {}", configDir);
+  ui::Infof("  Worktrees stored in: {}", store);
+  ui::PlainLine();
+
+  errors::Result<std::string> cwd = platform::CurrentDir();
+  const std::string current = cwd ? *cwd : std::string();
+  ui::Success("Current Repository:");
+  ui::Infof("  Name: {}", platform::BaseName(current));
+  ui::Infof("  Path: {}", current);
+  ui::PlainLine();
+
+  ui::Success("Statistics:");
+  StoreCounts counts = countStore(store);
+  ui::Infof("  Total repositories: {}", counts.repoCount);
+  ui::Infof("  Total worktrees: {}", counts.totalWorktrees);
+  ui::PlainLine();
+
+  ui::Success("Version:");
+  // A fixed text; `tandrel version` reports the build itself.
+  ui::Infof("  tandrel: {}", "1.0.0");
+}
 
 }  // namespace
 

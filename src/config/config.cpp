@@ -1,0 +1,198 @@
+// Reading and writing the settings file, ~/.tandrel/config.yaml.
+#include "config/config.h"
+
+#include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
+
+#include <functional>
+#include <regex>
+
+#include "platform/env.h"
+#include "platform/files.h"
+
+namespace config {
+namespace {
+
+// Where a node sits in the file, for error texts ("line 6: "), or nothing when unknown.
+std::string at(const YAML::Node& node) {
+  const YAML::Mark mark = node.Mark();
+  return mark.is_null() ? std::string() : fmt::format("line {}: ", mark.line + 1);
+}
+
+const char* shapeName(const YAML::Node& node) {
+  if (node.IsSequence()) return "a list";
+  if (node.IsMap()) return "a group";
+  return "a single value";
+}
+
+using Problem = std::optional<std::string>;
+
+// A key with no value leaves the field's default in place.
+Problem readText(const YAML::Node& value, std::string_view name, std::string& field) {
+  if (value.IsNull()) return {};
+  if (!value.IsScalar()) return fmt::format("{}{} must be a text, not {}", at(value), name, shapeName(value));
+  field = value.Scalar();
+  return {};
+}
+
+Problem readBool(const YAML::Node& value, std::string_view name, bool& field) {
+  if (value.IsNull()) return {};
+  if (!value.IsScalar()) return fmt::format("{}{} must be true or false, not {}", at(value), name, shapeName(value));
+  // YAML 1.1's words for the two values, as hand-written files often use them.
+  static const char* const kTrue[] = {"true", "True", "TRUE", "yes", "Yes", "YES", "on", "On", "ON", "y", "Y"};
+  static const char* const kFalse[] = {"false", "False", "FALSE", "no", "No", "NO", "off", "Off", "OFF", "n", "N"};
+  const std::string& word = value.Scalar();
+  for (const char* t : kTrue) {
+    if (word == t) {
+      field = true;
+      return {};
+    }
+  }
+  for (const char* f : kFalse) {
+    if (word == f) {
+      field = false;
+      return {};
+    }
+  }
+  return fmt::format("{}{} must be true or false, not \"{}\"", at(value), name, word);
+}
+
+using FieldReader = std::function<Problem(const std::string& key, const YAML::Node& value)>;
+
+// Hands each field of a group to `read`; an absent or empty group keeps every default.
+Problem readGroup(const YAML::Node& group, std::string_view name, const FieldReader& read) {
+  if (group.IsNull()) return {};
+  if (!group.IsMap()) return fmt::format("{}{} must be a group of settings, not {}", at(group), name, shapeName(group));
+  for (const auto& entry : group) {
+    if (Problem p = read(entry.first.Scalar(), entry.second)) return p;
+  }
+  return {};
+}
+
+// Fills `c` from the document; keys the record does not have are skipped.
+Problem decode(const YAML::Node& doc, Config& c) {
+  if (doc.IsNull()) return {};
+  if (!doc.IsMap()) return fmt::format("{}the file must hold groups of settings, not {}", at(doc), shapeName(doc));
+  for (const auto& entry : doc) {
+    const std::string& key = entry.first.Scalar();
+    const YAML::Node& group = entry.second;
+    Problem p;
+    if (key == "branch") {
+      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
+        return k == "prefix" ? readText(v, "branch.prefix", c.Branch.Prefix) : Problem();
+      });
+    } else if (key == "worktree") {
+      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
+        return k == "relative_path" ? readText(v, "worktree.relative_path", c.Worktree.RelativePath) : Problem();
+      });
+    } else if (key == "ui") {
+      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
+        if (k == "show_emoji") return readBool(v, "ui.show_emoji", c.UI.ShowEmoji);
+        if (k == "color_scheme") return readText(v, "ui.color_scheme", c.UI.ColorScheme);
+        return {};
+      });
+    } else if (key == "git") {
+      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
+        if (k == "default_branch") return readText(v, "git.default_branch", c.Git.DefaultBranch);
+        if (k == "auto_fetch") return readBool(v, "git.auto_fetch", c.Git.AutoFetch);
+        return {};
+      });
+    }
+    if (p) return p;
+  }
+  return {};
+}
+
+// Whether a plain scalar with this text would be read back by YAML as something other
+// than a text (null, a boolean, a number, a date, a merge key), so it must be quoted.
+bool readsAsNonText(const std::string& s) {
+  static const std::regex kNonText(
+      "|~|null|Null|NULL"
+      "|y|Y|yes|Yes|YES|n|N|no|No|NO|true|True|TRUE|false|False|FALSE|on|On|ON|off|Off|OFF"
+      "|[-+]?(0b[01_]+|0o?[0-7_]+|0x[0-9a-fA-F_]+|[0-9][0-9_]*|[1-9][0-9_]*(:[0-5]?[0-9])+)"
+      "|[-+]?(\\.[0-9_]+|[0-9][0-9_]*(\\.[0-9_]*)?)([eE][-+]?[0-9]+)?"
+      "|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*"
+      "|[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)"
+      "|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([Tt \\t].*)?"
+      "|<<|=");
+  return std::regex_match(s, kNonText);
+}
+
+void emitText(YAML::Emitter& out, const std::string& key, const std::string& value) {
+  out << YAML::Key << key << YAML::Value;
+  // The emitter quotes texts that hold YAML's own characters; texts that would read
+  // back as another type it leaves plain, so those are quoted here.
+  if (readsAsNonText(value)) out << YAML::DoubleQuoted;
+  out << value;
+}
+
+}  // namespace
+
+Config DefaultConfig() { return Config{}; }
+
+std::string GetConfigPath() {
+  errors::Result<std::string> home = platform::HomeDir();
+  return platform::JoinPath({home ? *home : std::string(), ".tandrel", "config.yaml"});
+}
+
+LoadResult Load() {
+  if (!platform::HomeDir()) return {DefaultConfig(), std::nullopt};
+  const std::string path = GetConfigPath();
+  if (platform::IsNotExist(path)) return {DefaultConfig(), std::nullopt};
+
+  errors::Result<std::string> text = platform::ReadWholeFile(path);
+  if (!text) return {DefaultConfig(), text.error()};
+
+  Config c = DefaultConfig();
+  Problem problem;
+  try {
+    problem = decode(YAML::Load(*text), c);
+  } catch (const YAML::Exception& e) {
+    problem =
+        e.mark.is_null() ? e.msg : fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg);
+  }
+  // Half a file's settings would be a guess: on any problem, none of them count.
+  if (problem) return {DefaultConfig(), errors::Error(fmt::format("{}: {}", path, *problem))};
+
+  const Config defaults = DefaultConfig();
+  if (c.Branch.Prefix.empty()) c.Branch.Prefix = defaults.Branch.Prefix;
+  if (c.Worktree.RelativePath.empty()) c.Worktree.RelativePath = defaults.Worktree.RelativePath;
+  if (c.UI.ColorScheme.empty()) c.UI.ColorScheme = defaults.UI.ColorScheme;
+  if (c.Git.DefaultBranch.empty()) c.Git.DefaultBranch = defaults.Git.DefaultBranch;
+  return {c, std::nullopt};
+}
+
+errors::Status Config::Save() const {
+  errors::Result<std::string> home = platform::HomeDir();
+  if (!home) return home.error();
+  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, ".tandrel"}), 0755); !made) return made;
+
+  std::string text;
+  try {
+    YAML::Emitter out;
+    out.SetIndent(4);
+    out << YAML::BeginMap;
+    out << YAML::Key << "branch" << YAML::Value << YAML::BeginMap;
+    emitText(out, "prefix", Branch.Prefix);
+    out << YAML::EndMap;
+    out << YAML::Key << "worktree" << YAML::Value << YAML::BeginMap;
+    emitText(out, "relative_path", Worktree.RelativePath);
+    out << YAML::EndMap;
+    out << YAML::Key << "ui" << YAML::Value << YAML::BeginMap;
+    out << YAML::Key << "show_emoji" << YAML::Value << UI.ShowEmoji;
+    emitText(out, "color_scheme", UI.ColorScheme);
+    out << YAML::EndMap;
+    out << YAML::Key << "git" << YAML::Value << YAML::BeginMap;
+    emitText(out, "default_branch", Git.DefaultBranch);
+    out << YAML::Key << "auto_fetch" << YAML::Value << Git.AutoFetch;
+    out << YAML::EndMap;
+    out << YAML::EndMap;
+    if (!out.good()) return errors::Error("failed to encode config: " + out.GetLastError());
+    text = std::string(out.c_str(), out.size()) + "\n";
+  } catch (const YAML::Exception& e) {
+    return errors::Error(std::string("failed to encode config: ") + e.what());
+  }
+  return platform::WriteWholeFile(GetConfigPath(), text, 0600);
+}
+
+}  // namespace config

@@ -1,0 +1,25 @@
+// Whole-file reads and writes, and folder creation with chosen permission bits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "errors/errors.h"
+
+namespace platform {
+
+// True only when a status query on `path` (links followed) says nothing is there;
+// any other failure, such as a folder that may not be searched, gives false.
+bool IsNotExist(const std::string& path);
+
+// Creates `path` and any missing parents with `mode` (before the file-creation mask).
+// An existing folder is left as it is; an existing non-folder is an error.
+errors::Status MakeDirs(const std::string& path, unsigned mode);
+
+errors::Result<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file's content with `data`. A new file gets `mode` (before the
+// file-creation mask); an existing one keeps its own.
+errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned mode);
+
+}  // namespace platform

@@ -78,7 +78,7 @@ TEST_F(Checkout, RemoteOnlyBranchIsNotFound) {
   repo.Git({"remote", "add", "origin", origin});
   repo.Git({"push", "-q", "origin", "main:remote-only"});
   repo.Git({"fetch", "-q", "origin"});
-  ASSERT_EQ(repo.Git({"branch", "-r", "--list", "origin/remote-only"}), "origin/remote-only");
+  ASSERT_NE(repo.Git({"branch", "-r"}).find("origin/remote-only"), std::string::npos);
 
   auto r = env.Tandrel({"checkout", "remote-only"}, repo.path());
   EXPECT_EQ(r.out, "✗ branch not found: remote-only\n  Tip: Use 'git branch -a' to see available branches\n");

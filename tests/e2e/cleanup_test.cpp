@@ -137,6 +137,8 @@ TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranch) {
 
 TEST_F(Cleanup, NumberLeadsToTheFirstSessionOfThatName) {
   // A session slugged "main" shares its name with the main session, listed first.
+  repo.Git({"worktree", "remove", alpha});
+  repo.Git({"worktree", "remove", beta});
   std::string second = AddSession(env, repo, "main", "feature/main");
   auto r = env.Tandrel({"cleanup"}, repo.path(), "2\ny\n");
   EXPECT_EQ(r.out.rfind("🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. main (feature/main)\n", 0), 0u)
@@ -149,7 +151,7 @@ TEST_F(Cleanup, NumberLeadsToTheFirstSessionOfThatName) {
 TEST_F(Cleanup, AllRemovesEverySessionButMainAndSwitchesToMain) {
   std::string gamma = AddSession(env, repo, "gamma", "feature/gamma");
   // An argument beside --all plays no part.
-  for (const std::vector<std::string> args : {std::vector<std::string>{"cleanup", "--all"}, {"cleanup", "--all", "beta"}}) {
+  for (const auto& args : {std::vector<std::string>{"cleanup", "--all"}, {"cleanup", "--all", "beta"}}) {
     auto r = env.Tandrel(args, repo.path(), "\ny\n");
     EXPECT_EQ(r.out,
               "⚠️  You are about to remove the following worktrees:\n"
@@ -277,7 +279,7 @@ TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
 TEST(CleanupOutsideRepository, ReportsTheListingFailure) {
   TestEnv env;
   TempDir plain;
-  for (const std::vector<std::string> args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
+  for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
     auto r = env.Tandrel(args, plain.path(), "1\ny\n");
     EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
     EXPECT_EQ(r.status, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/pty.h"
 #include "support/sessions.h"
 
 namespace {
@@ -284,6 +285,30 @@ TEST(CleanupOutsideRepository, ReportsTheListingFailure) {
     EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
     EXPECT_EQ(r.status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PtyProcess;
+using testing_support::TandrelBin;
+
+TEST_F(Cleanup, ColoursOnATerminal) {
+  PtyProcess p(env, {TandrelBin(), "cleanup"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("(or q to quit): ")) << p.Output();
+  p.Write("x\n");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(),
+            "\x1b[35;1m🗑️  Select session to cleanup:\x1b[0;22m\r\n"
+            "\r\n"
+            "\x1b[34m  1. main (main)\r\n\x1b[0m"
+            "\x1b[34m  2. alpha (feature/alpha)\r\n\x1b[0m"
+            "\x1b[34m  3. beta (feature/beta)\r\n\x1b[0m"
+            "\r\n"
+            "Enter number (or q to quit): x\r\n"
+            "\x1b[31m✗ Invalid selection\x1b[0m\r\n");
+  expectUntouched();
 }
 
 }  // namespace

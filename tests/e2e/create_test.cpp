@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/pty.h"
 #include "support/sessions.h"
 
 namespace {
@@ -15,6 +16,7 @@ using testing_support::AddSession;
 using testing_support::HasBranch;
 using testing_support::Repo;
 using testing_support::StorePath;
+using testing_support::TandrelBin;
 using testing_support::TestEnv;
 using testing_support::WriteFile;
 
@@ -187,6 +189,25 @@ TEST_F(Create, FromAnotherSessionStartsAtItsHead) {
   r = env.Tandrel({}, first, "Second\n");
   EXPECT_EQ(r.out, created(env, "second", "feature/second"));
   EXPECT_EQ(repo.Git({"rev-parse", "feature/second"}), repo.Git({"rev-parse", "feature/first"}));
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PtyProcess;
+
+TEST_F(Create, ColoursOnATerminal) {
+  PtyProcess p(env, {TandrelBin(), "create"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("working on? \x1b[0m")) << p.Output();
+  p.Write("Pty task\n");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(),
+            "\x1b[1;38;5;205m🚀 What are you working on? \x1b[0mPty task\r\n"
+            "\x1b[32m✓ Created session: pty-task\r\n\x1b[0m"
+            "\x1b[34mBranch: feature/pty-task\r\n\x1b[0m"
+            "\x1b[34mLocation: ~/.tandrel/worktrees/shop/pty-task\r\n\x1b[0m"
+            "\r\ncd " + StorePath(env, "shop", "pty-task") + "\r\n");
 }
 
 }  // namespace

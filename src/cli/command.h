@@ -42,6 +42,8 @@ class Command {
   bool Hidden = false;  // left out of help lists
   Handler Run;          // empty for a command that only groups others
   Completer CompleteArgs;  // values offered by the completion scripts (session names, say)
+  // The words after the command go to the handler as they are: no flags, no help flag.
+  bool RawArgs = false;
 
   std::string Name() const;
   // The names from the root down to this command, joined by blanks.

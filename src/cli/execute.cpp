@@ -1,76 +1,243 @@
 // Dispatch: find the command, parse its flags, check its argument rule, run it.
-#include <cstdio>
+#include <fmt/format.h>
 
-#include "cli/command.h"
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "cli/parser.h"
+#include "cli/texts.h"
 
 namespace cli {
+namespace {
+
+void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+bool isFlagWord(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
+// The positional words after the flags among `words` are parsed into cmd's flags,
+// or the error message for the first flag that cannot be.
+struct ParsedWords {
+  std::vector<std::string> positional;
+  std::string error;
+};
+
+// "1", "t", "true" and friends; nullopt for anything else.
+std::optional<bool> parseBool(std::string_view value) {
+  for (std::string_view yes : {"1", "t", "T", "TRUE", "true", "True"}) {
+    if (value == yes) return true;
+  }
+  for (std::string_view no : {"0", "f", "F", "FALSE", "false", "False"}) {
+    if (value == no) return false;
+  }
+  return std::nullopt;
+}
+
+std::string setFlag(BoolFlag& flag, std::string_view value, std::string_view shownName) {
+  std::optional<bool> parsed = parseBool(value);
+  if (!parsed) {
+    return fmt::format(texts::kInvalidBool, QuoteString(value), QuoteString(shownName), QuoteString(value));
+  }
+  flag.value = *parsed;
+  return "";
+}
+
+// "--name" or "--name=value".
+std::string parseLongFlag(Command& cmd, std::string_view word) {
+  std::string_view name = word.substr(2);
+  if (name.empty() || name[0] == '-' || name[0] == '=') return fmt::format(texts::kBadFlagSyntax, word);
+  std::string_view value = "true";
+  if (size_t eq = name.find('='); eq != std::string_view::npos) {
+    value = name.substr(eq + 1);
+    name = name.substr(0, eq);
+  }
+  BoolFlag* flag = cmd.FindFlag(name);
+  if (flag == nullptr) return fmt::format(texts::kUnknownFlag, name);
+  return setFlag(*flag, value, "--" + flag->name);
+}
+
+// A group of one-letter flags, "-xyz", the last of which may take "=value".
+std::string parseShortFlags(Command& cmd, std::string_view word) {
+  std::string_view letters = word.substr(1);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    char letter = letters[i];
+    BoolFlag* flag = cmd.FindShorthand(letter);
+    if (flag == nullptr) {
+      return fmt::format(texts::kUnknownShorthand, QuoteRune(static_cast<unsigned char>(letter)), letters);
+    }
+    std::string shownName = fmt::format("-{}, --{}", flag->shorthand, flag->name);
+    if (i + 2 < letters.size() && letters[i + 1] == '=') return setFlag(*flag, letters.substr(i + 2), shownName);
+    flag->value = true;
+  }
+  return "";
+}
+
+ParsedWords parseFlags(Command& cmd, const std::vector<std::string>& words) {
+  ParsedWords parsed;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      parsed.positional.insert(parsed.positional.end(), words.begin() + static_cast<long>(i) + 1, words.end());
+      break;
+    }
+    if (!isFlagWord(word)) {
+      parsed.positional.push_back(word);
+      continue;
+    }
+    parsed.error = word[1] == '-' ? parseLongFlag(cmd, word) : parseShortFlags(cmd, word);
+    if (!parsed.error.empty()) break;
+  }
+  return parsed;
+}
+
+// The argument rule's complaint about `count` positional words, or "".
+std::string checkArgs(const Command& cmd, size_t count) {
+  auto n = static_cast<size_t>(cmd.ArgCount);
+  switch (cmd.Args) {
+    case ArgRule::None: return "";
+    case ArgRule::Exactly: return count == n ? "" : fmt::format(texts::kExactArgs, n, count);
+    case ArgRule::AtLeast: return count >= n ? "" : fmt::format(texts::kMinimumArgs, n, count);
+    case ArgRule::AtMost: return count <= n ? "" : fmt::format(texts::kMaximumArgs, n, count);
+  }
+  return "";
+}
+
+// A flag or argument error: the message, the command's usage and an empty line.
+int failWithUsage(Command& cmd, std::string_view message) {
+  write(stderr, fmt::format("{} {}\n{}\n", texts::kErrorPrefix, message, UsageText(cmd)));
+  return 1;
+}
+
+int failUnknownCommand(Command& cmd, const std::string& word) {
+  std::string message = fmt::format(texts::kUnknownCommand, QuoteString(word), QuoteString(cmd.CommandPath()));
+  std::vector<std::string> suggestions = SuggestionsFor(cmd, word);
+  if (!suggestions.empty()) {
+    message += texts::kDidYouMean;
+    for (const std::string& s : suggestions) message += "\t" + s + "\n";
+  }
+  write(stderr, fmt::format("{} {}\n", texts::kErrorPrefix, message));
+  write(stderr, fmt::format(texts::kRunHelp, cmd.CommandPath()));
+  return 1;
+}
+
+// `help [command]`: the named command's help, or the root's usage when the
+// words name none.
+void runHelp(Command& cmd, const std::vector<std::string>& args) {
+  Command& root = RootOf(cmd);
+  Walk walk = FindCommand(root, args);
+  if (walk.command == &root && root.Args == ArgRule::None && !PositionalWords(walk.rest).empty()) {
+    write(stderr, fmt::format(texts::kUnknownHelpTopic, BackQuoteList(args)));
+    write(stderr, UsageText(root));
+    return;
+  }
+  EnsureHelpFlag(*walk.command);
+  write(stdout, HelpText(*walk.command));
+}
+
+// Offers the command names below the words typed so far.
+std::vector<std::string> completeHelp(Command& cmd, const std::vector<std::string>& args,
+                                      const std::string& toComplete) {
+  Walk walk = FindCommand(RootOf(cmd), args);
+  std::vector<std::string> names;
+  if (!PositionalWords(walk.rest).empty()) return names;
+  for (const Command* c : ListedCommands(*walk.command)) {
+    if (c->Name().rfind(toComplete, 0) == 0) names.push_back(c->Name() + "\t" + c->Short);
+  }
+  return names;
+}
+
+void addParserCommands(Command& root) {
+  if (root.FindChild("help") == nullptr) {
+    auto help = std::make_unique<Command>();
+    help->Use = texts::kHelpUse;
+    help->Short = texts::kHelpShort;
+    help->Long = fmt::format(texts::kHelpLong, root.Name());
+    help->Run = runHelp;
+    Command* helpCmd = &root.AddCommand(std::move(help));
+    helpCmd->CompleteArgs = [helpCmd](const std::vector<std::string>& args, const std::string& toComplete) {
+      return completeHelp(*helpCmd, args, toComplete);
+    };
+  }
+  if (root.FindChild("completion") == nullptr) AddCompletionCommands(root);
+}
+
+}  // namespace
+
+Walk FindCommand(Command& root, const std::vector<std::string>& words) {
+  Walk walk{&root, {}};
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") break;
+    if (isFlagWord(word)) {
+      walk.rest.push_back(word);
+      continue;
+    }
+    Command* child = walk.command->FindChild(word);
+    if (child == nullptr) break;
+    walk.command = child;
+    // A command that takes its words raw owns everything after its name.
+    if (child->RawArgs) {
+      ++i;
+      break;
+    }
+  }
+  walk.rest.insert(walk.rest.end(), words.begin() + static_cast<long>(i), words.end());
+  return walk;
+}
+
+std::vector<std::string> PositionalWords(const std::vector<std::string>& words) {
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--") {
+      positional.insert(positional.end(), words.begin() + static_cast<long>(i) + 1, words.end());
+      break;
+    }
+    if (!isFlagWord(words[i])) positional.push_back(words[i]);
+  }
+  return positional;
+}
+
+Command& RootOf(Command& cmd) {
+  Command* c = &cmd;
+  while (c->Parent() != nullptr) c = c->Parent();
+  return *c;
+}
+
+bool IsHelpCommand(const Command& cmd) {
+  return cmd.Parent() != nullptr && cmd.Parent()->Parent() == nullptr && cmd.Name() == "help";
+}
 
 int Execute(Command& root, const std::vector<std::string>& args) {
-  // Walk down the tree along positional words that name subcommands.
-  Command* cmd = &root;
-  size_t consumed = 0;
-  std::vector<bool> isPath(args.size(), false);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& w = args[i];
-    if (w == "--") break;
-    if (!w.empty() && w[0] == '-') continue;
-    Command* child = cmd->FindChild(w);
-    if (child == nullptr) break;
-    cmd = child;
-    isPath[i] = true;
-    consumed = i + 1;
-  }
-  (void)consumed;
+  addParserCommands(root);
+  Walk walk = FindCommand(root, args);
+  Command& cmd = *walk.command;
 
-  std::vector<std::string> positional;
-  bool help = false;
-  bool flagsDone = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (isPath[i]) continue;
-    const std::string& w = args[i];
-    if (flagsDone || w.empty() || w[0] != '-' || w == "-") {
-      positional.push_back(w);
-      continue;
-    }
-    if (w == "--") {
-      flagsDone = true;
-      continue;
-    }
-    if (w == "-h" || w == "--help") {
-      help = true;
-      continue;
-    }
-    std::string name = w.substr(2);
-    std::string value = "true";
-    if (size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    BoolFlag* f = cmd->FindFlag(name);
-    if (f == nullptr) {
-      std::fprintf(stderr, "Error: unknown flag: %s\n", w.c_str());
-      return 1;
-    }
-    f->value = value == "true" || value == "1";
+  if (cmd.RawArgs) {
+    if (cmd.Run) cmd.Run(cmd, walk.rest);
+    std::fflush(stdout);
+    return cmd.ExitStatus();
   }
-  if (help) {
-    std::printf("%s\n", cmd->Long.empty() ? cmd->Short.c_str() : cmd->Long.c_str());
+  // The root takes no words of its own: a leftover word is a command name mistyped.
+  if (&cmd == &root && cmd.Args == ArgRule::None) {
+    std::vector<std::string> positional = PositionalWords(walk.rest);
+    if (!positional.empty()) return failUnknownCommand(cmd, positional.front());
+  }
+
+  EnsureHelpFlag(cmd);
+  ParsedWords parsed = parseFlags(cmd, walk.rest);
+  if (!parsed.error.empty()) return failWithUsage(cmd, parsed.error);
+  // Help wins over the argument rule; a command that only groups others shows its help.
+  if (cmd.GetBool(texts::kHelpFlagName) || !cmd.Run) {
+    write(stdout, HelpText(cmd));
     return 0;
   }
-  if (cmd == &root && cmd->Args == ArgRule::None && !positional.empty()) {
-    std::fprintf(stderr, "Error: unknown command \"%s\" for \"%s\"\n", positional[0].c_str(),
-                 root.CommandPath().c_str());
-    return 1;
+  if (std::string complaint = checkArgs(cmd, parsed.positional.size()); !complaint.empty()) {
+    return failWithUsage(cmd, complaint);
   }
-  int n = static_cast<int>(positional.size());
-  if ((cmd->Args == ArgRule::Exactly && n != cmd->ArgCount) ||
-      (cmd->Args == ArgRule::AtLeast && n < cmd->ArgCount) || (cmd->Args == ArgRule::AtMost && n > cmd->ArgCount)) {
-    std::fprintf(stderr, "Error: wrong number of arguments\n");
-    return 1;
-  }
-  if (cmd->Run) cmd->Run(*cmd, positional);
+  cmd.Run(cmd, parsed.positional);
   std::fflush(stdout);
-  return cmd->ExitStatus();
+  return cmd.ExitStatus();
 }
 
 }  // namespace cli

@@ -1,11 +1,14 @@
 // The shell-init command: print the bash or zsh wrapper.
 #include "cmd/commands.h"
+#include "platform/env.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 
 namespace cmd {
 namespace {
 
-constexpr const char* kShellInitLong = R"TXT(Output the shell integration script that enables automatic directory switching.
+constexpr const char* kShellInitLong =
+    R"TXT(Output the shell integration script that enables automatic directory switching.
 
 To install the shell integration:
 
@@ -17,7 +20,13 @@ For zsh:
   echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc
   source ~/.zshrc)TXT";
 
-void shellInit(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+// Prints the wrapper for the shell it is evaluated in: zsh when run from zsh (ZSH_VERSION
+// reaches it only if exported) or when zsh is the login shell, bash otherwise. The script
+// goes out exactly as stored, never coloured.
+void shellInit(cli::Command&, const std::vector<std::string>&) {
+  bool zsh = !platform::Getenv("ZSH_VERSION").empty() || utils::LoginShellIsZsh();
+  ui::Plain(zsh ? utils::ZshInitScript() : utils::BashInitScript());
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "config/config.h"
 
 #include <fmt/format.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <functional>
@@ -106,6 +107,9 @@ Problem decode(const YAML::Node& doc, Config& c) {
 // Whether a plain scalar with this text would be read back by YAML as something other
 // than a text (null, a boolean, a number, a date, a merge key), so it must be quoted.
 bool readsAsNonText(const std::string& s) {
+  // Numbers, dates and the reserved words are short; the pattern matcher recurses once
+  // per character, so long texts must not reach it.
+  if (s.size() > 256) return false;
   static const std::regex kNonText(
       "|~|null|Null|NULL"
       "|y|Y|yes|Yes|YES|n|N|no|No|NO|true|True|TRUE|false|False|FALSE|on|On|ON|off|Off|OFF"
@@ -147,6 +151,9 @@ LoadResult Load() {
   Problem problem;
   try {
     problem = decode(YAML::Load(*text), c);
+  } catch (const YAML::DeepRecursion& e) {
+    // The reader's own text for this ("bad file") would send the user looking elsewhere.
+    problem = fmt::format("line {}, column {}: nested too deeply", e.mark.line + 1, e.mark.column + 1);
   } catch (const YAML::Exception& e) {
     problem =
         e.mark.is_null() ? e.msg : fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg);

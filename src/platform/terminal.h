@@ -25,11 +25,17 @@ class Model {
   virtual Command Init() = 0;
   virtual Command Update(const Event& event) = 0;
   virtual std::string View() const = 0;
+  // The view for a terminal this many rows high (0 when the height is unknown). A model
+  // whose view can be taller than the terminal shows the part that matters instead.
+  virtual std::string ViewFor(int /*height*/) const { return View(); }
 };
 
 // Runs the loop on `model` until an update returns Command::Quit, end of input, or an
-// error. Keys come from standard input, drawing goes to standard output. The terminal
-// is restored on every way out.
+// error. Keys come from standard input (raw mode when it is a terminal; read as they
+// come when it is not), drawing goes to standard output, inline below the current line.
+// The final view replaces the drawing, so an empty one clears it. The terminal is
+// restored on every way out; SIGINT, SIGTERM, SIGHUP and SIGQUIT end the loop with an
+// error. Fails when the terminal cannot be set up.
 errors::Status RunProgram(Model& model);
 
 }  // namespace platform

@@ -7,12 +7,6 @@
 
 namespace ui {
 
-const Color infoColor{34};
-const Color successColor{32};
-const Color errorColor{31};
-const Color titleColor{35, 1};
-const Color warningColor{33};
-
 bool ConsoleColorEnabled(const ColorEnv& env) {
   // NO_COLOR wins over everything, but only when it holds something.
   if (!env.noColor.empty()) return false;
@@ -23,14 +17,18 @@ bool ConsoleColorEnabled(const ColorEnv& env) {
 }
 
 bool ConsoleColorOn() {
-  static const bool on = ConsoleColorEnabled(
-      {platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
+  static const bool on =
+      ConsoleColorEnabled({platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
   return on;
 }
 
 namespace {
 
-void write(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void write(std::string_view s) {
+  // An empty view may hold a null pointer, which fwrite must not be given.
+  if (s.empty()) return;
+  std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 int resetCode(int code) {
   switch (code) {
@@ -59,7 +57,7 @@ int resetCode(int code) {
 
 std::string Color::StartSequence() const {
   std::string s = "\x1b[";
-  for (size_t i = 0; i < codes_.size(); ++i) {
+  for (std::size_t i = 0; i < count_; ++i) {
     if (i > 0) s += ';';
     s += std::to_string(codes_[i]);
   }
@@ -68,7 +66,7 @@ std::string Color::StartSequence() const {
 
 std::string Color::ResetSequence() const {
   std::string s = "\x1b[";
-  for (size_t i = 0; i < codes_.size(); ++i) {
+  for (std::size_t i = 0; i < count_; ++i) {
     if (i > 0) s += ';';
     s += std::to_string(resetCode(codes_[i]));
   }

@@ -3,10 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ui {
 
@@ -20,10 +21,19 @@ bool ConsoleColorEnabled(const ColorEnv& env);
 // Decided once, from the real environment and standard output, on first use.
 bool ConsoleColorOn();
 
-// A list of terminal attribute codes ("33;1" is yellow bold).
+// A list of terminal attribute codes ("33;1" is yellow bold). Constant-initialised, so the
+// colours below are ready before any other start-up code could print through them.
 class Color {
  public:
-  Color(std::initializer_list<int> codes) : codes_(codes) {}
+  static constexpr std::size_t kMaxCodes = 16;
+
+  constexpr Color(std::initializer_list<int> codes) {
+    for (int code : codes) {
+      // More codes than fit stop compilation when the colour is a constant; no terminal needs them.
+      if (count_ == kMaxCodes) throw "too many attribute codes";
+      codes_[count_++] = code;
+    }
+  }
 
   // The start sequence, the message, the attributes' own reset sequence, a line break.
   void Println(std::string_view msg) const;
@@ -39,14 +49,15 @@ class Color {
   std::string ResetSequence() const;
 
  private:
-  std::vector<int> codes_;
+  std::array<int, kMaxCodes> codes_{};
+  std::size_t count_ = 0;
 };
 
-extern const Color infoColor;
-extern const Color successColor;
-extern const Color errorColor;
-extern const Color titleColor;
-extern const Color warningColor;
+inline constexpr Color infoColor{34};
+inline constexpr Color successColor{32};
+inline constexpr Color errorColor{31};
+inline constexpr Color titleColor{35, 1};
+inline constexpr Color warningColor{33};
 
 // Writes text to standard output unchanged.
 void Plain(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "git/types.h"
 #include "platform/terminal.h"
+#include "ui/style.h"
 
 namespace ui {
 
@@ -17,6 +18,11 @@ class SessionSelector : public platform::Model {
   platform::Command Init() override;
   platform::Command Update(const platform::Event& event) override;
   std::string View() const override;
+  // The view, windowed to the rows around the cursor when the list is taller than the
+  // terminal; the same as View whenever the list fits.
+  std::string ViewFor(int height) const override;
+  // The view in a given colour profile and height (0: any height).
+  std::string Render(ColorProfile profile, int height) const;
 
   std::optional<git::SessionInfo> GetSelected() const;
   bool IsQuit() const { return quit_; }

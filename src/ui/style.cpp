@@ -8,21 +8,30 @@
 
 namespace ui {
 
-const Style TitleStyle{205, true};
-
 namespace {
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-// What the terminal itself can show, as terminals advertise it.
+// What the terminal itself can show, from what it advertises. Styles only use the
+// 256-colour palette, so a true-colour terminal counts as a 256-colour one.
 ColorProfile terminalProfile(const StyleEnv& env) {
-  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorProfile::Ansi256;
-  if (env.term.empty() || env.term == "dumb") return ColorProfile::None;
-  for (std::string_view rich : {"256color", "truecolor", "24bit", "direct", "kitty", "alacritty", "wezterm",
-                                "ghostty", "foot"}) {
-    if (contains(env.term, rich)) return ColorProfile::Ansi256;
+  // A dumb terminal shows escape sequences as text, whatever an inherited COLORTERM says.
+  if (env.term == "dumb") return ColorProfile::None;
+  // COLORTERM is set by terminals that do more than their TERM entry says.
+  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || env.colorTerm == "yes" || env.colorTerm == "true") {
+    return ColorProfile::Ansi256;
   }
-  return ColorProfile::Ansi16;
+  if (contains(env.term, "256color") || contains(env.term, "direct") || env.term == "xterm-kitty" ||
+      env.term == "xterm-ghostty" || env.term == "wezterm" || env.term == "alacritty" || env.term == "foot") {
+    return ColorProfile::Ansi256;
+  }
+  // Entries with colour but no palette: "xterm", "linux", "screen", "xterm-color", "ansi"...
+  for (std::string_view basic :
+       {"color", "ansi", "xterm", "linux", "screen", "tmux", "rxvt", "cygwin", "putty", "konsole"}) {
+    if (contains(env.term, basic)) return ColorProfile::Ansi16;
+  }
+  // An empty TERM or a terminal we know nothing about: no colour.
+  return ColorProfile::None;
 }
 
 struct Rgb {

@@ -14,13 +14,13 @@ enum class ColorProfile {
 
 // Environment facts that decide the styling profile.
 struct StyleEnv {
-  bool isTerminal = false;  // standard output is a terminal
-  std::string noColor;      // NO_COLOR
-  std::string cliColor;     // CLICOLOR
+  bool isTerminal = false;    // standard output is a terminal
+  std::string noColor;        // NO_COLOR
+  std::string cliColor;       // CLICOLOR
   std::string cliColorForce;  // CLICOLOR_FORCE
-  std::string ci;           // CI
-  std::string term;         // TERM
-  std::string colorTerm;    // COLORTERM
+  std::string ci;             // CI
+  std::string term;           // TERM
+  std::string colorTerm;      // COLORTERM
 };
 ColorProfile StyleProfileFor(const StyleEnv& env);
 // Decided once, from the real environment and standard output, on first use.
@@ -38,6 +38,6 @@ struct Style {
 };
 
 // The create command's question and the selector's heading.
-extern const Style TitleStyle;
+inline constexpr Style TitleStyle{205, true};
 
 }  // namespace ui

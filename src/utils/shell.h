@@ -8,6 +8,8 @@ namespace utils {
 
 // True exactly when TANDREL_SHELL_WRAPPER is "1".
 bool IsShellIntegrationActive();
+// True exactly when SHELL is "/bin/zsh" or "/usr/bin/zsh"; anything else counts as bash.
+bool LoginShellIsZsh();
 // The zsh or bash instructions, chosen by SHELL; no line break at the end.
 std::string GetShellIntegrationInstructions();
 

@@ -183,6 +183,12 @@ TEST_F(ConfigTest, BadFilesGiveFreshDefaultsAndTheReason) {
     EXPECT_EQ(r.error->Message(), file() + ": " + c.error);
     expectSame(r.config, config::DefaultConfig());
   }
+
+  // Deep nesting is refused, not followed until the stack runs out.
+  WriteFile(file(), std::string(100000, '['));
+  config::LoadResult r = config::Load();
+  ASSERT_TRUE(r.error.has_value());
+  EXPECT_EQ(r.error->Message(), file() + ": line 1, column 1: nested too deeply");
 }
 
 TEST_F(ConfigTest, UnreadableFileGivesDefaultsAndTheReadError) {
@@ -251,9 +257,11 @@ TEST_F(ConfigTest, SaveQuotesOnlyWhereYamlNeedsIt) {
       {"[x", "\"[x\""},
       {"line\nbreak", "\"line\\nbreak\""},
       {"ünï: ", "\"ünï: \""},
+      {std::string(100000, 'x') + ": ", "\"" + std::string(100000, 'x') + ": \""},
+      {std::string(100000, 'x'), std::string(100000, 'x')},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.value.substr(0, 20));
     config::Config cfg;
     cfg.Branch.Prefix = c.value;
     ASSERT_TRUE(cfg.Save());

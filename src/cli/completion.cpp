@@ -1,0 +1,169 @@
+// Shell completion: the scripts `completion <shell>` prints, and the hidden
+// request command they call to learn the candidates for the word at the cursor.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "cli/parser.h"
+#include "cli/texts.h"
+
+namespace cli {
+namespace {
+
+// Bits of the request's last line.
+enum Directive : int {
+  kDirectiveDefault = 0,
+  kDirectiveError = 1,
+  kDirectiveNoSpace = 2,
+  kDirectiveNoFileComp = 4,
+};
+
+constexpr std::string_view kRequestName = "__complete";
+constexpr std::string_view kNoDescriptions = texts::kNoDescriptionsFlag;
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The program's name as part of a shell function name.
+std::string functionName(std::string_view program) {
+  std::string name(program);
+  for (char& c : name) {
+    bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word) c = '_';
+  }
+  return name;
+}
+
+std::string script(std::string_view text, const Command& root, bool describe) {
+  std::string out(text);
+  replaceAll(out, "@FUNC@", functionName(root.Name()));
+  replaceAll(out, "@PROG@", root.Name());
+  replaceAll(out, "@DESCRIBE@", describe ? "1" : "0");
+  return out;
+}
+
+void addShell(Command& completion, std::string_view shell, std::string_view text) {
+  auto c = std::make_unique<Command>();
+  c->Use = shell;
+  c->Short = fmt::format(texts::kCompletionShellShort, shell);
+  c->Run = [text](Command& cmd, const std::vector<std::string>&) {
+    std::string out = script(text, RootOf(cmd), !cmd.GetBool(kNoDescriptions));
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  };
+  c->AddBoolFlag(std::string(kNoDescriptions), 0, false, std::string(texts::kNoDescriptionsUsage));
+  completion.AddCommand(std::move(c));
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Flags of `cmd` not given yet among `given` that begin with `toComplete`; a bare
+// "-" also offers the one-letter forms.
+std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::string>& given,
+                                        const std::string& toComplete) {
+  EnsureHelpFlag(cmd);
+  auto isGiven = [&](const BoolFlag& f) {
+    for (const std::string& word : given) {
+      if (word == "--") break;
+      if (startsWith(word, "--")) {
+        if (word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2) == f.name) {
+          return true;
+        }
+      } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 &&
+                 word.find(f.shorthand) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<const BoolFlag*> flags;
+  for (const BoolFlag& f : cmd.Flags()) flags.push_back(&f);
+  std::sort(flags.begin(), flags.end(), [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+  std::vector<std::string> candidates;
+  for (const BoolFlag* f : flags) {
+    if (isGiven(*f)) continue;
+    if (startsWith("--" + f->name, toComplete)) candidates.push_back("--" + f->name + "\t" + f->usage);
+    if (toComplete == "-" && f->shorthand != 0) candidates.push_back(fmt::format("-{}\t{}", f->shorthand, f->usage));
+  }
+  return candidates;
+}
+
+// Whether the command's argument rule allows one more positional word.
+bool takesMoreWords(const Command& cmd, size_t given) {
+  auto n = static_cast<size_t>(cmd.ArgCount);
+  switch (cmd.Args) {
+    case ArgRule::None: return false;
+    case ArgRule::Exactly:
+    case ArgRule::AtMost: return given < n;
+    case ArgRule::AtLeast: return true;
+  }
+  return false;
+}
+
+// `__complete <words...> <toComplete>`: the candidates, one per line, then ":<directive>".
+void completeRequest(Command& request, const std::vector<std::string>& args) {
+  Command& root = RootOf(request);
+  std::vector<std::string> words = args;
+  std::string toComplete;
+  if (!words.empty()) {
+    toComplete = words.back();
+    words.pop_back();
+  }
+  Walk walk = FindCommand(root, words);
+  Command& cmd = *walk.command;
+  std::vector<std::string> positional = PositionalWords(walk.rest);
+  bool flagsEnded = std::find(walk.rest.begin(), walk.rest.end(), "--") != walk.rest.end();
+
+  std::vector<std::string> candidates;
+  int directive = kDirectiveNoFileComp;
+  if (cmd.RawArgs || (&cmd == &root && cmd.Args == ArgRule::None && !positional.empty())) {
+    directive = kDirectiveError;  // nothing to offer after a word that names no command
+  } else if (startsWith(toComplete, "-") && !flagsEnded) {
+    candidates = flagCandidates(cmd, walk.rest, toComplete);
+  } else {
+    if (positional.empty()) {
+      for (const Command* c : ListedCommands(cmd)) {
+        if (startsWith(c->Name(), toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
+      }
+    }
+    if (cmd.CompleteArgs) {
+      for (std::string& value : cmd.CompleteArgs(positional, toComplete)) {
+        if (startsWith(value, toComplete)) candidates.push_back(std::move(value));
+      }
+    } else if (candidates.empty() && takesMoreWords(cmd, positional.size())) {
+      directive = kDirectiveDefault;  // let the shell offer file names
+    }
+  }
+
+  std::string out;
+  for (const std::string& c : candidates) out += c + "\n";
+  out += fmt::format(":{}\n", directive);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+}  // namespace
+
+void AddCompletionCommands(Command& root) {
+  auto completion = std::make_unique<Command>();
+  completion->Use = texts::kCompletionUse;
+  completion->Short = texts::kCompletionShort;
+  addShell(*completion, "bash", texts::kBashScript);
+  addShell(*completion, "zsh", texts::kZshScript);
+  addShell(*completion, "fish", texts::kFishScript);
+  addShell(*completion, "powershell", texts::kPowerShellScript);
+  root.AddCommand(std::move(completion));
+
+  auto request = std::make_unique<Command>();
+  request->Use = texts::kCompleteRequestUse;
+  request->Short = texts::kCompleteRequestShort;
+  request->Hidden = true;
+  request->RawArgs = true;
+  request->Run = completeRequest;
+  root.AddCommand(std::move(request));
+}
+
+}  // namespace cli

@@ -1,0 +1,238 @@
+// Shell completion: the request protocol, and the printed scripts in real bash and zsh.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+#include "support/pty.h"
+
+namespace {
+
+using testing_support::PtyProcess;
+using testing_support::TestEnv;
+
+// An environment whose PATH finds the built program by its name, as users run it.
+struct CompletionEnv : TestEnv {
+  CompletionEnv() { PrependPath(std::filesystem::path(testing_support::TandrelBin()).parent_path().string()); }
+};
+
+bool onPath(const TestEnv& env, const std::string& program) {
+  return env.Run({"sh", "-c", "command -v " + program}, env.home()).status == 0;
+}
+
+TEST(CliCompletion, RequestProtocol) {
+  TestEnv env;
+  struct Case {
+    std::vector<std::string> words;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"config", "p"}, "path\tShow config file path\n:4\n"},
+      {{"c"},
+       "checkout\tCheckout an existing branch into a new worktree\n"
+       "cleanup\tRemove worktree and optionally delete branch\n"
+       "completion\tGenerate the autocompletion script for the specified shell\n"
+       "config\tShow tandrel configuration\n"
+       "create\tCreate a new session\n:4\n"},
+      // help and completion are offered, the hidden request command is not.
+      {{"h"}, "help\tHelp about any command\n:4\n"},
+      {{"__"}, ":4\n"},
+      {{"completion", ""},
+       "bash\tGenerate the autocompletion script for bash\n"
+       "fish\tGenerate the autocompletion script for fish\n"
+       "powershell\tGenerate the autocompletion script for powershell\n"
+       "zsh\tGenerate the autocompletion script for zsh\n:4\n"},
+      // Flags walk like dispatch does, and the walk skips them.
+      {{"--help", "config", "i"}, "init\tCreate default config file\n:4\n"},
+      {{"cleanup", "--"},
+       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n:4\n"},
+      {{"cleanup", "-"},
+       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n-h\thelp for "
+       "cleanup\n:4\n"},
+      {{"cleanup", "--all", "--"}, "--help\thelp for cleanup\n:4\n"},
+      {{"completion", "zsh", "--n"}, "--no-descriptions\tdisable completion descriptions\n:4\n"},
+      // After "--" nothing is a flag.
+      {{"work", "--", "-"}, ":0\n"},
+      // help completes the command path below it.
+      {{"help", "con"}, "config\tShow tandrel configuration\n:4\n"},
+      {{"help", "config", ""}, "init\tCreate default config file\npath\tShow config file path\n:4\n"},
+      // Free words: file names where the command takes them, nothing where it has no use for them.
+      {{"work", ""}, ":0\n"},
+      {{"work", "make", ""}, ":0\n"},
+      {{"checkout", ""}, ":0\n"},
+      {{"checkout", "x", ""}, ":4\n"},
+      {{"version", ""}, ":4\n"},
+      {{"config", "path", ""}, ":4\n"},
+      // A word that names no command leaves nothing to offer.
+      {{"foo", ""}, ":1\n"},
+      {{}, ":4\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"__complete"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto r = env.Tandrel(args, env.home());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (c.words.empty()) {
+      // No words at all: the root's commands.
+      EXPECT_EQ(r.out.substr(0, 9), "checkout\t");
+      EXPECT_NE(r.out.find("\nwork\tExecute a command in a selected worktree session\n:4\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.out, c.out);
+    }
+  }
+}
+
+TEST(CliCompletion, ScriptsNameTheProgram) {
+  TestEnv env;
+  const std::vector<std::pair<std::string, std::string>> shells = {
+      {"bash", "complete -o default -F __tandrel_complete tandrel\n"},
+      {"zsh", "    compdef _tandrel tandrel\nfi\n"},
+      {"fish", "complete -c tandrel -f -a '(__tandrel_complete)'\n"},
+      {"powershell", "'ParameterValue', $description)\n    }\n}\n"},
+  };
+  for (const auto& [shell, ending] : shells) {
+    SCOPED_TRACE(shell);
+    auto r = env.Tandrel({"completion", shell}, env.home());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_GE(r.out.size(), ending.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - ending.size()), ending);
+    for (const char* placeholder : {"@PROG@", "@FUNC@", "@DESCRIBE@"}) {
+      EXPECT_EQ(r.out.find(placeholder), std::string::npos) << placeholder;
+    }
+  }
+}
+
+TEST(CliCompletion, BashScriptPassesShellcheck) {
+  CompletionEnv env;
+  if (!onPath(env, "shellcheck")) GTEST_SKIP() << "shellcheck is not installed";
+  for (const char* flag : {"", " --no-descriptions"}) {
+    auto r = env.Run({"sh", "-c", std::string("tandrel completion bash") + flag + " | shellcheck -s bash -"},
+                     env.home());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+}
+
+// Calls the bash completion function with these words, the last one at the cursor,
+// and prints COMPREPLY one entry a line.
+std::string bashComplete(const TestEnv& env, const std::string& words, const std::string& flags = "",
+                         int compType = 9) {
+  std::string program = "source <(tandrel completion bash" + flags + ") || exit 9\n" + "COMP_WORDS=(" + words +
+                        ")\nCOMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\nCOMP_TYPE=" + std::to_string(compType) +
+                        "\n__tandrel_complete\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  auto r = env.Run({"bash", "--norc", "--noprofile", "-c", program}, env.home());
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(CliCompletion, BashFunctionFillsCompreply) {
+  CompletionEnv env;
+  EXPECT_EQ(bashComplete(env, "tandrel config p"), "path\n");
+  EXPECT_EQ(bashComplete(env, "tandrel vers"), "version\n");
+  EXPECT_EQ(bashComplete(env, "tandrel cleanup --a"), "--all\n");
+  EXPECT_EQ(bashComplete(env, "tandrel --help completion z"), "zsh\n");
+  // Several candidates are listed with their descriptions, in one column.
+  EXPECT_EQ(bashComplete(env, "tandrel c"),
+            "checkout    (Checkout an existing branch into a new worktree)\n"
+            "cleanup     (Remove worktree and optionally delete branch)\n"
+            "completion  (Generate the autocompletion script for the specified shell)\n"
+            "config      (Show tandrel configuration)\n"
+            "create      (Create a new session)\n");
+  // Bare names without descriptions, and for menu completion that inserts them.
+  const std::string names = "checkout\ncleanup\ncompletion\nconfig\ncreate\n";
+  EXPECT_EQ(bashComplete(env, "tandrel c", " --no-descriptions"), names);
+  EXPECT_EQ(bashComplete(env, "tandrel c", "", 37), names);
+  // Nothing for a word that names no command, or past the last word a command takes.
+  EXPECT_EQ(bashComplete(env, "tandrel foo ''"), "\n");
+  EXPECT_EQ(bashComplete(env, "tandrel checkout x ''"), "\n");
+}
+
+// Calls the zsh completion function with stand-ins for the completion system's
+// builtins, which only work inside a live completion.
+std::string zshComplete(const TestEnv& env, const std::string& words, const std::string& flags = "") {
+  std::string program =
+      "compdef() { : }\n"
+      "_describe() { print -rl -- \"${(@P)4}\"; shift 4; (( $# )) && print -r -- \"options:$*\" }\n"
+      "_files() { print -r -- FILES }\n"
+      "source <(tandrel completion zsh" +
+      flags + ") || exit 9\nwords=(" + words + ")\nCURRENT=${#words}\n_tandrel\n";
+  auto r = env.Run({"zsh", "-f", "-c", program}, env.home());
+  EXPECT_EQ(r.err, "");
+  return r.out;
+}
+
+TEST(CliCompletion, ZshFunctionDescribesCandidates) {
+  CompletionEnv env;
+  if (!onPath(env, "zsh")) GTEST_SKIP() << "zsh is not installed";
+  EXPECT_EQ(zshComplete(env, "tandrel config p"), "path:Show config file path\n");
+  EXPECT_EQ(zshComplete(env, "tandrel vers"), "version:Show version information\n");
+  EXPECT_EQ(zshComplete(env, "tandrel cleanup --a"),
+            "--all:Remove ALL worktrees except main/master (bulk cleanup)\n");
+  EXPECT_EQ(zshComplete(env, "tandrel 'conf'"), "config:Show tandrel configuration\n");
+  EXPECT_EQ(zshComplete(env, "tandrel c", " --no-descriptions"), "checkout\ncleanup\ncompletion\nconfig\ncreate\n");
+  // File names where the command takes free words; nothing after an unknown command.
+  EXPECT_EQ(zshComplete(env, "tandrel work ''"), "FILES\n");
+  EXPECT_EQ(zshComplete(env, "tandrel foo ''"), "");
+  EXPECT_EQ(zshComplete(env, "tandrel version ''"), "");
+}
+
+TEST(CliCompletion, ZshLoadsTheScriptFromFpathAndBySourcing) {
+  CompletionEnv env;
+  if (!onPath(env, "zsh")) GTEST_SKIP() << "zsh is not installed";
+  std::string dir = env.home() + "/zfunc";
+  auto script = env.Tandrel({"completion", "zsh"}, env.home());
+  testing_support::WriteFile(dir + "/_tandrel", script.out);
+  auto r = env.Run({"zsh", "-f", "-c",
+                    "fpath=(" + dir + " $fpath); autoload -U compinit; compinit -u -D; print -r -- $_comps[tandrel]"},
+                   env.home());
+  EXPECT_EQ(r.out, "_tandrel\n");
+  EXPECT_EQ(r.err, "");
+  r = env.Run({"zsh", "-f", "-c",
+               "autoload -U compinit; compinit -u -D; source <(tandrel completion zsh); print -r -- $_comps[tandrel]"},
+              env.home());
+  EXPECT_EQ(r.out, "_tandrel\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Types into a real interactive shell on a terminal. A shell function of the
+// program's name stands in for the program, so that each completed line shows
+// what it would run; the scripts must still reach the program itself.
+void typeAndExpect(PtyProcess& shell, const std::string& keys, const std::string& expected) {
+  shell.Write(keys);
+  EXPECT_TRUE(shell.WaitFor(expected)) << "typed " << testing::PrintToString(keys) << "\n" << shell.Output();
+}
+
+TEST(CliCompletion, InteractiveBash) {
+  CompletionEnv env;
+  PtyProcess bash(env, {"bash", "--norc", "--noprofile", "-i"}, env.home(), 24, 120);
+  bash.Write(
+      "PS1='$ '; source <(tandrel completion bash); tandrel() { echo \"RAN:$*.\"; }; echo READY\"\"1\n");
+  ASSERT_TRUE(bash.WaitFor("READY1")) << bash.Output();
+  typeAndExpect(bash, "tandrel config p\t\n", "RAN:config path.");
+  typeAndExpect(bash, "tandrel vers\t\n", "RAN:version.");
+  typeAndExpect(bash, "tandrel cleanup --a\t\n", "RAN:cleanup --all.");
+  // Two tabs list the candidates with their descriptions.
+  typeAndExpect(bash, "tandrel c\t\t", "(Remove worktree and optionally delete branch)");
+  bash.Write("\x15" "exit\n");
+  EXPECT_EQ(bash.Wait(), 0);
+}
+
+TEST(CliCompletion, InteractiveZsh) {
+  CompletionEnv env;
+  if (!onPath(env, "zsh")) GTEST_SKIP() << "zsh is not installed";
+  PtyProcess zsh(env, {"zsh", "-f", "-i"}, env.home(), 24, 120);
+  zsh.Write(
+      "PS1='%% '; autoload -U compinit; compinit -u -D; source <(tandrel completion zsh); "
+      "tandrel() { print -r -- \"RAN:$*.\" }; print READY''1\n");
+  ASSERT_TRUE(zsh.WaitFor("READY1")) << zsh.Output();
+  typeAndExpect(zsh, "tandrel config p\t\n", "RAN:config path.");
+  typeAndExpect(zsh, "tandrel vers\t\n", "RAN:version.");
+  typeAndExpect(zsh, "tandrel cleanup --a\t\n", "RAN:cleanup --all.");
+  typeAndExpect(zsh, "tandrel c\t", "-- Remove worktree and optionally delete branch");
+  zsh.Write("\x15" "exit\n");
+  EXPECT_EQ(zsh.Wait(), 0);
+}
+
+}  // namespace

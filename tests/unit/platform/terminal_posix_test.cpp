@@ -1,0 +1,163 @@
+// The terminal loop on a real pseudo-terminal: raw mode, keys, drawing in place, signals.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fmt/format.h>
+
+#include "support/pty.h"
+#include "ui/selector.h"
+
+namespace {
+
+using testing_support::PtyOptions;
+using testing_support::PtyProcess;
+
+// The selector drawn without styles, whatever the test run's environment says.
+class PlainSelector : public ui::SessionSelector {
+ public:
+  using SessionSelector::SessionSelector;
+  std::string ViewFor(int height) const override { return Render(ui::ColorProfile::None, height); }
+};
+
+std::vector<git::SessionInfo> sessions(int n) {
+  std::vector<git::SessionInfo> out;
+  for (int i = 0; i < n; ++i) out.push_back({fmt::format("s{}", i), fmt::format("b{}", i), "/p"});
+  return out;
+}
+
+// Runs the selector over `count` sessions in the child and reports how it ended, on
+// standard error (which stays on the pty).
+int runSelector(int count) {
+  PlainSelector model(sessions(count));
+  errors::Status st = platform::RunProgram(model);
+  std::string line = "result:";
+  if (!st.ok()) line += " error=" + st.error().Message();
+  if (model.IsQuit()) line += " quit";
+  if (auto s = model.GetSelected()) line += " selected=" + s->Name;
+  line += "\n";
+  (void)!::write(2, line.data(), line.size());
+  return 0;
+}
+
+constexpr const char* kSetup = "\x1b[?25l\x1b[?7l\x1b[?2004h";
+constexpr const char* kRestore = "\x1b[?2004l\x1b[?7h\x1b[?25h";
+constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+
+// One drawing of the list of two sessions with the cursor on `row`.
+std::string frame(int row) {
+  std::string out = "📂 Select session to switch to:\x1b[K\r\n\x1b[K\r\n";
+  out += row == 0 ? "→ " : "  ";
+  out += "s0 (b0)\x1b[K\r\n";
+  out += row == 1 ? "→ " : "  ";
+  out += "s1 (b1)\x1b[K\r\n\x1b[K\r\n";
+  out += kHelp;
+  out += "\x1b[K\x1b[J";
+  return out;
+}
+
+// Bytes joined in order.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
+
+void expectCooked(const PtyProcess& p) {
+  struct termios now = p.Termios();
+  struct termios fresh = PtyProcess::FreshTermios();
+  EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+  EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+  EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+  EXPECT_EQ(now.c_cflag, fresh.c_cflag);
+  EXPECT_EQ(std::memcmp(now.c_cc, fresh.c_cc, sizeof now.c_cc), 0);
+}
+
+TEST(TerminalLoop, DrawsMovesChoosesAndClearsInPlace) {
+  PtyProcess p([] { return runSelector(2); }, PtyOptions{});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  // Raw while the list is up.
+  EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[5A", frame(1), "\r\x1b[5A\x1b[J", kRestore,
+                             "result: selected=s1\r\n"}));
+  expectCooked(p);
+}
+
+TEST(TerminalLoop, QuitKeys) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string result;
+  } cases[] = {
+      {"q", "q", "result: quit"},
+      {"esc", "\x1b", "result: quit"},
+      {"ctrl+c", "\x03", "result: quit"},
+      {"arrows are not esc", "\x1b[B\x1b[A\x1b[B ", "result: selected=s1"},
+      {"alt+q and a paste do nothing", "\x1bq\x1b[200~q\x1b[201~\x1b[1;3Bj\r", "result: selected=s1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProcess p([] { return runSelector(2); }, PtyOptions{});
+    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    p.Write(c.keys);
+    ASSERT_TRUE(p.WaitFor(c.result + "\r\n")) << p.Output();
+    EXPECT_EQ(p.Wait(), 0);
+    expectCooked(p);
+  }
+}
+
+TEST(TerminalLoop, SignalsRestoreTheTerminalAndReportAnError) {
+  struct Case {
+    int sig;
+    const char* text;
+  } cases[] = {{SIGTERM, "terminated"}, {SIGINT, "interrupt"}, {SIGHUP, "hangup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PtyProcess p([] { return runSelector(2); }, PtyOptions{});
+    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    ::kill(p.Pid(), c.sig);
+    ASSERT_TRUE(p.WaitFor(cat({"result: error=interrupted by signal: ", c.text, "\r\n"}))) << p.Output();
+    EXPECT_EQ(p.Wait(), 0);
+    // The list is cleared and the cursor shown again.
+    EXPECT_NE(p.Output().find(cat({"\r\x1b[5A\x1b[J", kRestore})), std::string::npos) << p.Output();
+    expectCooked(p);
+  }
+}
+
+TEST(TerminalLoop, RedrawsForTheNewSizeOnResize) {
+  PtyProcess p([] { return runSelector(10); }, PtyOptions{8, 80, false});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  // Eight rows: four sessions between heading and help.
+  EXPECT_NE(p.Output().find("  s3 (b3)"), std::string::npos);
+  EXPECT_EQ(p.Output().find("  s4 (b4)"), std::string::npos);
+  size_t before = p.Output().size();
+  p.Resize(20, 80);
+  ::kill(p.Pid(), SIGWINCH);  // the pty tells the foreground group only
+  ASSERT_TRUE(p.WaitFor("  s9 (b9)")) << p.Output();
+  // The whole old drawing (8 lines) is overwritten from its first line.
+  EXPECT_EQ(p.Output().find("\r\x1b[7A"), before);
+  p.Write("q");
+  EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST(TerminalLoop, DrawsThroughAPipeWhenKeysComeFromTheTerminal) {
+  PtyProcess p([] { return runSelector(2); }, PtyOptions{24, 80, true});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO), 0u);
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
+  p.Write(" ");
+  ASSERT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[5A", frame(1), "\r\x1b[5A\x1b[J", kRestore}));
+  EXPECT_NE(p.TerminalOutput().find("result: selected=s1"), std::string::npos) << p.TerminalOutput();
+  expectCooked(p);
+}
+
+}  // namespace

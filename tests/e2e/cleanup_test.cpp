@@ -312,3 +312,18 @@ TEST_F(Cleanup, ColoursOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CleanupWithoutSessions, SaysSoBeforeLookingAtTheFlag) {
+  TestEnv env;
+  Repo repo(env, "shop");
+  repo.Git({"checkout", "-q", "--detach"});
+  for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}, {"cleanup", "x"}}) {
+    auto r = env.Tandrel(args, repo.path(), "\ny\n");
+    EXPECT_EQ(r.out, "No active sessions to cleanup\n");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace

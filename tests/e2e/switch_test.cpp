@@ -95,3 +95,17 @@ TEST(SwitchOutsideRepository, ReportsTheListingFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SwitchWithoutSessions, SaysSo) {
+  // A detached main worktree is not a session; with no other, the list is empty.
+  TestEnv env;
+  Repo repo(env, "shop");
+  repo.Git({"checkout", "-q", "--detach"});
+  auto r = env.Tandrel({"switch", "main"}, repo.path());
+  EXPECT_EQ(r.out, "No active sessions\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

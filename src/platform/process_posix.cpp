@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,12 +25,23 @@ bool isExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The system's text for an error number, in lower case as the rest of our messages.
+std::string sysError(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 std::string describeStatus(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
     std::string name = ::strsignal(WTERMSIG(status));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "signal: " + name;
+    std::string text = "signal: " + name;
+#ifdef WCOREDUMP
+    if (WCOREDUMP(status)) text += " (core dumped)";
+#endif
+    return text;
   }
   return "exit status " + std::to_string(status);
 }
@@ -71,10 +83,12 @@ std::string LookPath(const std::string& program) {
     size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     std::string dir = path.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+    start = end + 1;
+    // An empty or relative entry names the working folder, which may be a checkout of
+    // someone else's repository: never run a "git" planted there.
+    if (dir.empty() || dir.front() != '/') continue;
     std::string candidate = dir + "/" + program;
     if (isExecutableFile(candidate)) return candidate;
-    start = end + 1;
   }
   return "";
 }
@@ -86,6 +100,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (path.empty()) {
     result.error = errors::Error("exec: \"" + program + "\": executable file not found in $PATH");
     return result;
+  }
+  // The child changes folder before it starts the program, so a relative program path
+  // must be taken from ours.
+  if (path.front() != '/' && !dir.empty()) {
+    if (auto cwd = CurrentDir()) path = *cwd + "/" + path;
   }
 
   std::vector<char*> argv;
@@ -99,7 +118,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (collect) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-      result.error = errors::Error(std::string("pipe: ") + std::strerror(errno));
+      result.error = errors::Error("pipe: " + sysError(errno));
       return result;
     }
     readEnd.fd = fds[0];
@@ -129,6 +148,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       break;
   }
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // Descriptors opened without close-on-exec elsewhere in the program stay ours.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
 
   // The child starts with default signal handling and an empty mask, whatever we set.
   posix_spawnattr_t attr;
@@ -152,7 +175,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    result.error = errors::Error("fork/exec " + path + ": " + std::strerror(rc));
+    // A folder that cannot be entered fails the spawn too; name the folder then.
+    struct stat st {};
+    if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) {
+      result.error = errors::Error("chdir " + dir + ": " + sysError(errno));
+    } else if (!dir.empty() && !S_ISDIR(st.st_mode)) {
+      result.error = errors::Error("chdir " + dir + ": " + sysError(ENOTDIR));
+    } else {
+      result.error = errors::Error("fork/exec " + path + ": " + sysError(rc));
+    }
     return result;
   }
 
@@ -173,7 +204,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      result.error = errors::Error(std::string("wait: ") + std::strerror(errno));
+      result.error = errors::Error("wait: " + sysError(errno));
       return result;
     }
   }

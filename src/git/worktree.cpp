@@ -1,0 +1,136 @@
+// The worktree list: adding, listing and removing worktrees, reading git's porcelain
+// list, and the rule that tells sessions apart from other worktrees.
+#include "git/worktree.h"
+
+#include <fmt/format.h>
+
+#include "git/run.h"
+
+namespace git {
+namespace {
+
+using platform::OutputMode;
+
+constexpr std::string_view kStoreMarker = ".tandrel";
+
+std::vector<std::string_view> splitPath(std::string_view path) {
+  std::vector<std::string_view> elements;
+  size_t start = 0;
+  for (;;) {
+    size_t sep = path.find('/', start);
+    if (sep == std::string_view::npos) {
+      elements.push_back(path.substr(start));
+      return elements;
+    }
+    elements.push_back(path.substr(start, sep - start));
+    start = sep + 1;
+  }
+}
+
+}  // namespace
+
+errors::Status WorktreeManager::Create(const std::string& path, const std::string& branch) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "add", path, branch});
+  if (!r.ok()) {
+    return errors::Error(fmt::format("failed to create worktree: {}, output: {}", r.error->Message(), r.output),
+                         *r.error);
+  }
+  return {};
+}
+
+errors::Result<std::vector<Worktree>> WorktreeManager::List() const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "list", "--porcelain"});
+  if (!r.ok()) return errors::Error("failed to list worktrees: " + r.error->Message(), *r.error);
+  return ParseWorktrees(r.output);
+}
+
+errors::Status WorktreeManager::Remove(const std::string& path) const {
+  // The option follows the path, as git accepts it.
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", path, "--force"});
+  if (!r.ok()) return *r.error;
+  return {};
+}
+
+std::vector<Worktree> ParseWorktrees(std::string_view output) {
+  constexpr std::string_view kWorktree = "worktree ";
+  constexpr std::string_view kBranch = "branch refs/heads/";
+  constexpr std::string_view kHead = "HEAD ";
+
+  std::vector<Worktree> worktrees;
+  Worktree current;
+  std::string text = TrimSpace(output);
+  std::string_view rest = text;
+  for (bool more = true; more;) {
+    size_t nl = rest.find('\n');
+    more = nl != std::string_view::npos;
+    std::string line = TrimSpace(rest.substr(0, more ? nl : rest.size()));
+    if (more) rest.remove_prefix(nl + 1);
+
+    if (line.empty()) {
+      // Only a record with a folder ends here; a stray blank line keeps what was read.
+      if (!current.Path.empty()) {
+        worktrees.push_back(std::move(current));
+        current = Worktree{};
+      }
+    } else if (line.starts_with(kWorktree)) {
+      current.Path = line.substr(kWorktree.size());
+    } else if (line.starts_with(kBranch) && line.size() > kBranch.size()) {
+      current.Branch = line.substr(kBranch.size());
+    } else if (line.starts_with(kHead)) {
+      current.Commit = line.substr(kHead.size());
+    }
+    // Anything else (bare, detached, locked, prunable, a branch outside refs/heads/)
+    // says nothing we use.
+  }
+  if (!current.Path.empty()) worktrees.push_back(std::move(current));
+  return worktrees;
+}
+
+std::vector<SessionInfo> GetSessionsFromWorktrees(const std::vector<Worktree>& worktrees, const std::string& repoName) {
+  std::vector<SessionInfo> sessions;
+
+  // The main session: the first worktree with a branch that is not in any store.
+  for (const Worktree& wt : worktrees) {
+    if (wt.Path.find(kStoreMarker) == std::string::npos && !wt.Branch.empty()) {
+      sessions.push_back({"main", wt.Branch, wt.Path});
+      break;
+    }
+  }
+
+  for (const Worktree& wt : worktrees) {
+    if (wt.Path.find(".tandrel/worktrees/") == std::string::npos &&
+        wt.Path.find(".tandrel\\worktrees\\") == std::string::npos) {
+      continue;
+    }
+    if (wt.Branch.empty()) continue;
+
+    std::string normalized = wt.Path;
+    for (char& c : normalized) {
+      if (c == '\\') c = '/';
+    }
+    std::vector<std::string_view> elements = splitPath(normalized);
+
+    // The store is ".tandrel/worktrees/<repo>"; a ".tandrel" elsewhere is passed over.
+    size_t repoIndex = 0;
+    for (size_t i = 0; i + 2 < elements.size(); ++i) {
+      if (elements[i] == kStoreMarker && elements[i + 1] == "worktrees") {
+        repoIndex = i + 2;
+        break;
+      }
+    }
+    if (repoIndex == 0 || elements[repoIndex] != repoName) continue;
+
+    // The session's name is the last element, trailing separators ignored.
+    std::string_view name;
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+      if (!it->empty()) {
+        name = *it;
+        break;
+      }
+    }
+    sessions.push_back({std::string(name), wt.Branch, wt.Path});
+  }
+  return sessions;
+}
+
+}  // namespace git

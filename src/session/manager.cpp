@@ -1,0 +1,154 @@
+// The session manager: sessions are created, opened, listed, removed and rebased here.
+#include "session/manager.h"
+
+#include "git/commit.h"
+#include "git/rebase.h"
+#include "git/repository.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "utils/slugify.h"
+
+namespace session {
+namespace {
+
+// A rebase's outcome as the manager reports it.
+errors::Status rebaseOutcome(git::RebaseResult result) {
+  if (!result.err) return {};
+  if (result.hasConflict) {
+    return errors::Error("rebase aborted due to conflicts: " + result.err->Message(), *result.err);
+  }
+  return *result.err;
+}
+
+}  // namespace
+
+Manager::Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
+                 std::string repoPath, std::string repoName)
+    : worktreeManager_(std::move(worktreeManager)),
+      branchManager_(std::move(branchManager)),
+      config_(std::move(config)),
+      repoPath_(std::move(repoPath)),
+      repoName_(std::move(repoName)) {}
+
+Manager NewManager(const std::string& repoPath) {
+  // From a subfolder git names the main folder relatively ("../.."); taken as it is, the
+  // store folder would be named "..". Outside a repository the folder names itself.
+  errors::Result<std::string> found = git::ResolveMainRepoPath(repoPath);
+  std::string mainRepoPath = found.ok() ? *found : repoPath;
+  std::string repoName = platform::BaseName(mainRepoPath);
+  // A settings file that cannot be read leaves the defaults.
+  config::Config settings = config::Load().config;
+  return Manager(git::NewWorktreeManager(mainRepoPath), git::NewBranchManager(repoPath), std::move(settings), repoPath,
+                 std::move(repoName));
+}
+
+errors::Result<std::string> Manager::WorktreePath(const std::string& sessionName) const {
+  errors::Result<std::string> home = platform::HomeDir();
+  if (!home.ok()) return errors::Wrap(home.error(), "failed to get home directory");
+  return platform::JoinPath({*home, ".tandrel", "worktrees", repoName_, sessionName});
+}
+
+namespace {
+
+// The checks and the store folder shared by creating and opening a session: the session
+// folder must not exist yet, and the repository's folder in the store is made.
+errors::Result<std::string> prepareSessionFolder(const Manager& manager, const std::string& sessionName) {
+  errors::Result<std::string> worktreePath = manager.WorktreePath(sessionName);
+  if (!worktreePath.ok()) return worktreePath.error();
+  if (platform::PathExists(*worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, *worktreePath);
+  errors::Result<std::string> basePath = manager.WorktreePath("");
+  if (!basePath.ok()) return basePath.error();
+  if (errors::Status made = platform::MakeDirs(*basePath, 0755); !made.ok()) {
+    return errors::Wrap(made.error(), "failed to create worktree directory");
+  }
+  return worktreePath;
+}
+
+}  // namespace
+
+errors::Status Manager::CreateSession(const std::string& description) const {
+  std::string sessionName = utils::Slugify(description);
+  std::string branchName = config_.Branch.Prefix + sessionName;
+
+  // The folder's own branch is told first, though it exists too.
+  if (errors::Result<std::string> current = branchManager_.GetCurrent(); current.ok() && *current == branchName) {
+    return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
+  }
+  if (branchManager_.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
+
+  errors::Result<std::string> worktreePath = prepareSessionFolder(*this, sessionName);
+  if (!worktreePath.ok()) return worktreePath.error();
+
+  // The branch starts at HEAD of the folder the command runs in.
+  if (errors::Status created = branchManager_.Create(branchName); !created.ok()) return created;
+  if (errors::Status added = worktreeManager_.Create(*worktreePath, branchName); !added.ok()) {
+    // Take back the branch we just made; it has nothing on it yet.
+    (void)branchManager_.Delete(branchName, false);
+    return added;
+  }
+  return {};
+}
+
+errors::Status Manager::CheckoutSession(const std::string& branchName) const {
+  std::string sessionName = utils::Slugify(branchName);
+
+  if (!branchManager_.Exists(branchName)) return errors::WithKind(errors::ErrBranchNotFound, branchName);
+  if (errors::Result<std::string> current = branchManager_.GetCurrent(); current.ok() && *current == branchName) {
+    return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
+  }
+
+  errors::Result<std::string> worktreePath = prepareSessionFolder(*this, sessionName);
+  if (!worktreePath.ok()) return worktreePath.error();
+  return worktreeManager_.Create(*worktreePath, branchName);
+}
+
+errors::Result<std::vector<git::SessionInfo>> Manager::ListSessions() const {
+  errors::Result<std::vector<git::Worktree>> worktrees = worktreeManager_.List();
+  if (!worktrees.ok()) return worktrees.error();
+  return git::GetSessionsFromWorktrees(*worktrees, repoName_);
+}
+
+errors::Status Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
+                                      const std::string& branchName) const {
+  if (errors::Status removed = worktreeManager_.Remove(sessionPath); !removed.ok()) {
+    return errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
+  }
+  if (!deleteBranch || branchName.empty()) return {};
+
+  errors::Status deleted = branchManager_.Delete(branchName, false);
+  if (deleted.ok()) return {};
+  // The user asked for the branch to go; git only wants to hear it twice.
+  if (deleted.error().Message().find("not fully merged") != std::string::npos) {
+    return branchManager_.Delete(branchName, true);
+  }
+  return deleted;
+}
+
+errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
+                                               const std::string& commitMessage) const {
+  git::CommitManager commits = git::NewCommitManager(sessionPath);
+  if (!commits.HasChanges()) return errors::Error("no changes to commit in session");
+  if (errors::Status staged = commits.StageAll(); !staged.ok()) {
+    return errors::Error("failed to stage changes: " + staged.error().Message(), staged.error());
+  }
+  if (errors::Status committed = commits.Commit(commitMessage); !committed.ok()) {
+    return errors::Error("failed to commit: " + committed.error().Message(), committed.error());
+  }
+  errors::Result<std::string> hash = commits.GetLastCommitHash();
+  if (!hash.ok()) return errors::Error("failed to get commit hash: " + hash.error().Message(), hash.error());
+
+  // The branch of our own folder moves onto the session's new commit.
+  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(*hash));
+}
+
+errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
+  errors::Result<std::string> branch = git::GetCurrentBranch(worktreePath);
+  if (!branch.ok()) {
+    return errors::Error("failed to get worktree branch: " + branch.error().Message(), branch.error());
+  }
+  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(*branch));
+}
+
+errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
+
+}  // namespace session

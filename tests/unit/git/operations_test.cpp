@@ -1,0 +1,219 @@
+// Branch, commit, rebase and worktree operations against a real git: the exact git runs,
+// the error texts users read, and what is left behind after a conflict.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "git/branch.h"
+#include "git/commit.h"
+#include "git/rebase.h"
+#include "git/worktree.h"
+#include "support/harness.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+using testing_support::GitRecorder;
+using testing_support::InProcessHome;
+using testing_support::Repo;
+using testing_support::TempDir;
+using testing_support::TestEnv;
+
+class OperationsTest : public ::testing::Test {
+ protected:
+  TestEnv env;
+  InProcessHome home{env};
+  Repo repo{env};
+  TempDir scratch;
+};
+
+TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
+  git::BranchManager branches = git::NewBranchManager(repo.path());
+  GitRecorder git;
+  ASSERT_TRUE(branches.Create("feature/x").ok());
+  EXPECT_TRUE(branches.Exists("feature/x"));
+  EXPECT_FALSE(branches.Exists("nope"));
+  auto current = branches.GetCurrent();
+  ASSERT_TRUE(current.ok());
+  EXPECT_EQ(*current, "main");
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch feature/x", "rev-parse --verify refs/heads/feature/x",
+                                                  "rev-parse --verify refs/heads/nope", "branch --show-current"}));
+
+  auto again = branches.Create("feature/x");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().Message(),
+            "failed to create branch: exit status 128, output: fatal: a branch named 'feature/x' already exists\n");
+  ASSERT_NE(again.error().Cause(), nullptr);
+  EXPECT_EQ(again.error().Cause()->Message(), "exit status 128");
+
+  repo.Git({"checkout", "-q", "--detach"});
+  current = branches.GetCurrent();
+  ASSERT_TRUE(current.ok());
+  EXPECT_EQ(*current, "");
+}
+
+TEST_F(OperationsTest, BranchGetCurrentFailure) {
+  auto current = git::NewBranchManager(scratch.path()).GetCurrent();
+  ASSERT_FALSE(current.ok());
+  EXPECT_EQ(current.error().Message(), "failed to get current branch: exit status 128");
+}
+
+TEST_F(OperationsTest, RemoteOnlyBranchDoesNotExist) {
+  std::string clone = scratch / "clone";
+  repo.Git({"branch", "only-remote"});
+  env.Git(scratch.path(), {"clone", "-q", repo.path(), clone});
+  EXPECT_FALSE(git::NewBranchManager(clone).Exists("only-remote"));
+  EXPECT_TRUE(git::NewBranchManager(clone).Exists("main"));
+}
+
+TEST_F(OperationsTest, DeletingAnUnmergedBranchCarriesGitsReason) {
+  repo.Git({"checkout", "-q", "-b", "unmerged"});
+  repo.Write("u.txt", "u\n");
+  repo.Commit("unmerged work");
+  repo.Git({"checkout", "-q", "main"});
+  git::BranchManager branches = git::NewBranchManager(repo.path());
+  GitRecorder git;
+  auto soft = branches.Delete("unmerged", false);
+  ASSERT_FALSE(soft.ok());
+  EXPECT_TRUE(soft.error().Message().starts_with("failed to delete branch: exit status 1, output: error: "))
+      << soft.error().Message();
+  EXPECT_NE(soft.error().Message().find("not fully merged"), std::string::npos);
+  EXPECT_TRUE(branches.Exists("unmerged"));
+  ASSERT_TRUE(branches.Delete("unmerged", true).ok());
+  EXPECT_FALSE(branches.Exists("unmerged"));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch -d unmerged", "rev-parse --verify refs/heads/unmerged",
+                                                  "branch -D unmerged", "rev-parse --verify refs/heads/unmerged"}));
+}
+
+TEST_F(OperationsTest, CommitManager) {
+  git::CommitManager commits = git::NewCommitManager(repo.path());
+  EXPECT_FALSE(commits.HasChanges());
+  repo.Write("a.txt", "a\n");
+  EXPECT_TRUE(commits.HasChanges());
+  GitRecorder git;
+  ASSERT_TRUE(commits.StageAll().ok());
+  const std::string message = "Two lines\n\n  with  blanks ";
+  ASSERT_TRUE(commits.Commit(message).ok());
+  auto hash = commits.GetLastCommitHash();
+  ASSERT_TRUE(hash.ok());
+  EXPECT_EQ(*hash, repo.Git({"rev-parse", "HEAD"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"add -A", "commit -m " + message, "rev-parse HEAD"}));
+  EXPECT_EQ(repo.Git({"log", "-1", "--format=%B"}), "Two lines\n\n  with  blanks");
+
+  auto empty = commits.Commit("nothing");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_TRUE(empty.error().Message().starts_with("failed to commit: exit status 1, output: On branch main\n"))
+      << empty.error().Message();
+  EXPECT_FALSE(commits.HasChanges());
+
+  git::CommitManager outside = git::NewCommitManager(scratch.path());
+  EXPECT_FALSE(outside.HasChanges());
+  auto stage = outside.StageAll();
+  ASSERT_FALSE(stage.ok());
+  EXPECT_EQ(stage.error().Message(),
+            "failed to stage changes: exit status 128, output: fatal: not a git repository (or any of the parent "
+            "directories): .git\n");
+  auto last = outside.GetLastCommitHash();
+  ASSERT_FALSE(last.ok());
+  EXPECT_EQ(last.error().Message(), "failed to get last commit: exit status 128");
+}
+
+TEST_F(OperationsTest, RebaseOntoACommit) {
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("topic.txt", "t\n");
+  repo.Commit("topic");
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("main.txt", "m\n");
+  repo.Commit("main moves");
+  std::string mainHead = repo.Git({"rev-parse", "main"});
+  repo.Git({"checkout", "-q", "topic"});
+
+  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit(mainHead);
+  EXPECT_TRUE(r.success);
+  EXPECT_FALSE(r.hasConflict);
+  EXPECT_FALSE(r.err.has_value());
+  EXPECT_EQ(repo.Git({"rev-parse", "topic~1"}), mainHead);
+}
+
+TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("README.md", "topic\n");
+  repo.Commit("topic edits readme");
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("README.md", "main\n");
+  repo.Commit("main edits readme");
+  repo.Git({"checkout", "-q", "topic"});
+  std::string before = repo.Git({"rev-parse", "HEAD"});
+
+  GitRecorder git;
+  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  EXPECT_FALSE(r.success);
+  EXPECT_TRUE(r.hasConflict);
+  ASSERT_TRUE(r.err.has_value());
+  EXPECT_EQ(r.err->Message(), "rebase conflict detected, auto-aborted");
+  EXPECT_EQ(r.err->Cause(), nullptr);
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rebase main", "rebase --abort"}));
+
+  EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
+  EXPECT_EQ(repo.Git({"branch", "--show-current"}), "topic");
+  EXPECT_EQ(repo.Git({"status", "--porcelain"}), "");
+}
+
+TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
+  GitRecorder git;
+  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("");
+  EXPECT_FALSE(r.success);
+  EXPECT_FALSE(r.hasConflict);
+  ASSERT_TRUE(r.err.has_value());
+  EXPECT_TRUE(r.err->Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << r.err->Message();
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rebase "}));
+
+  auto abort = git::NewRebaseManager(repo.path()).AbortRebase();
+  ASSERT_FALSE(abort.ok());
+  EXPECT_TRUE(abort.error().Message().starts_with("failed to abort rebase: exit status 128, output: fatal: "))
+      << abort.error().Message();
+}
+
+TEST(IsConflictOutput, Texts) {
+  EXPECT_TRUE(git::IsConflictOutput("CONFLICT (content): Merge conflict in a.txt"));
+  EXPECT_TRUE(git::IsConflictOutput("could not apply 1234... resolve the conflict"));
+  EXPECT_TRUE(git::IsConflictOutput("error: Failed to merge in the changes."));
+  EXPECT_FALSE(git::IsConflictOutput("fatal: invalid upstream 'x'"));
+  EXPECT_FALSE(git::IsConflictOutput("Conflict"));
+}
+
+TEST_F(OperationsTest, WorktreeAddListRemove) {
+  git::WorktreeManager worktrees = git::NewWorktreeManager(repo.path());
+  std::string path = scratch / "wt";
+  repo.Git({"branch", "topic"});
+  GitRecorder git;
+  ASSERT_TRUE(worktrees.Create(path, "topic").ok());
+  auto list = worktrees.List();
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].Path, repo.path());
+  EXPECT_EQ((*list)[0].Branch, "main");
+  EXPECT_EQ((*list)[1].Path, path);
+  EXPECT_EQ((*list)[1].Branch, "topic");
+  EXPECT_EQ((*list)[1].Commit, repo.Git({"rev-parse", "topic"}));
+  repo.Write("dirty.txt", "x\n", path);
+  ASSERT_TRUE(worktrees.Remove(path).ok());  // forced: changes do not stop it
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add " + path + " topic", "worktree list --porcelain",
+                                                  "worktree remove " + path + " --force"}));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  auto missing = worktrees.Create(scratch / "other", "no-such-branch");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Message(),
+            "failed to create worktree: exit status 128, output: fatal: invalid reference: no-such-branch\n");
+
+  auto gone = worktrees.Remove(path);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error().Message(), "exit status 128");
+
+  auto outside = git::NewWorktreeManager(scratch.path()).List();
+  ASSERT_FALSE(outside.ok());
+  EXPECT_EQ(outside.error().Message(), "failed to list worktrees: exit status 128");
+}
+
+}  // namespace

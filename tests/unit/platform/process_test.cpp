@@ -1,0 +1,127 @@
+// The process runner: exit and signal texts, output modes, folders, empty stdin, and
+// nothing of ours leaking into the child.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+using platform::OutputMode;
+using platform::RunProcess;
+using testing_support::TempDir;
+
+platform::ProcessResult sh(const std::string& script, OutputMode mode = OutputMode::Combined,
+                           const std::string& dir = "") {
+  return RunProcess("sh", {"-c", script}, dir, mode);
+}
+
+TEST(RunProcess, OutputModes) {
+  const std::string script = "echo out; echo err >&2";
+  struct Case {
+    OutputMode mode;
+    const char* output;
+  };
+  const Case cases[] = {
+      {OutputMode::Combined, "out\nerr\n"},
+      {OutputMode::Stdout, "out\n"},
+      {OutputMode::Silent, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    platform::ProcessResult r = sh(script, c.mode);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.output, c.output);
+  }
+}
+
+TEST(RunProcess, FailureKeepsOutputAndSaysTheExitStatus) {
+  platform::ProcessResult r = sh("echo partial; echo why >&2; exit 3");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "exit status 3");
+  EXPECT_EQ(r.output, "partial\nwhy\n");
+}
+
+TEST(RunProcess, KilledBySignalIsAFailure) {
+  platform::ProcessResult r = sh("kill -KILL $$");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "signal: killed");
+  r = sh("kill -TERM $$");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "signal: terminated");
+}
+
+TEST(RunProcess, ProgramNotOnPath) {
+  platform::ProcessResult r = RunProcess("tandrel-no-such-program", {}, "", OutputMode::Combined);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "exec: \"tandrel-no-such-program\": executable file not found in $PATH");
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(RunProcess, RunsInTheGivenFolder) {
+  TempDir dir;
+  platform::ProcessResult r = RunProcess("pwd", {"-P"}, dir.path(), OutputMode::Stdout);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.output, dir.path() + "\n");
+
+  r = RunProcess("pwd", {}, dir / "missing", OutputMode::Combined);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "chdir " + (dir / "missing") + ": no such file or directory");
+}
+
+TEST(RunProcess, ArgumentsAreNotInterpretedByAShell) {
+  platform::ProcessResult r = RunProcess("printf", {"%s|", "a b", "$HOME", "'q'", ""}, "", OutputMode::Stdout);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.output, "a b|$HOME|'q'||");
+}
+
+TEST(RunProcess, StandardInputIsEmpty) {
+  // Would wait for the terminal if stdin were inherited.
+  platform::ProcessResult r = RunProcess("cat", {}, "", OutputMode::Combined);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.output, "");
+}
+
+TEST(RunProcess, NoDescriptorLeaksIntoTheChild) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+  int inheritable = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+  ASSERT_GE(inheritable, 3);
+  for (OutputMode mode : {OutputMode::Combined, OutputMode::Stdout, OutputMode::Silent, OutputMode::Terminal}) {
+    // The shell lists its descriptors without opening any of its own.
+    platform::ProcessResult r =
+        sh("for fd in 3 4 5 6 7 8 9 " + std::to_string(inheritable) +
+               "; do [ -e /proc/$$/fd/$fd ] && echo \"open $fd\" >&2 && exit 1; done; exit 0",
+           mode);
+    EXPECT_TRUE(r.ok()) << r.output;
+  }
+  ::close(inheritable);
+}
+
+TEST(RunProcess, RelativePathEntriesAreNotSearched) {
+  TempDir dir;
+  testing_support::WriteFile(dir / "planted", "#!/bin/sh\necho planted\n", 0755);
+  testing_support::ScopedEnv vars;
+  vars.Set("PATH", ".:" + std::string(std::getenv("PATH")));
+  TempDir other;
+  std::string before = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::string found = platform::LookPath("planted");
+  platform::ProcessResult fromPath = RunProcess("planted", {}, "", OutputMode::Combined);
+  // Named with a folder, a program is taken from our folder even when the child starts elsewhere.
+  platform::ProcessResult named = RunProcess("./planted", {}, other.path(), OutputMode::Combined);
+  std::filesystem::current_path(before);
+
+  EXPECT_EQ(found, "");
+  ASSERT_FALSE(fromPath.ok());
+  EXPECT_EQ(fromPath.output, "");
+  EXPECT_TRUE(named.ok()) << named.error->Message();
+  EXPECT_EQ(named.output, "planted\n");
+}
+
+}  // namespace

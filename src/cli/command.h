@@ -28,7 +28,9 @@ struct BoolFlag {
 class Command;
 // Called with the selected command and its positional words (flags removed).
 using Handler = std::function<void(Command& cmd, const std::vector<std::string>& args)>;
-// Candidates for the next positional word, given the words so far and the typed prefix.
+// Candidates for the next positional word, given the words so far and the typed prefix:
+// each "value" or "value<TAB>description". Only those that begin with the prefix are
+// offered, and only while the command's argument rule takes another word.
 using Completer =
     std::function<std::vector<std::string>(const std::vector<std::string>& args, const std::string& toComplete)>;
 

@@ -20,7 +20,6 @@ enum Directive : int {
   kDirectiveNoFileComp = 4,
 };
 
-constexpr std::string_view kRequestName = "__complete";
 constexpr std::string_view kNoDescriptions = texts::kNoDescriptionsFlag;
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -70,9 +69,8 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
     for (const std::string& word : given) {
       if (word == "--") break;
       if (startsWith(word, "--")) {
-        if (word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2) == f.name) {
-          return true;
-        }
+        std::string_view name = std::string_view(word).substr(2);
+        if (name.substr(0, name.find('=')) == f.name) return true;
       } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 &&
                  word.find(f.shorthand) != std::string::npos) {
         return true;
@@ -130,11 +128,11 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
         if (startsWith(c->Name(), toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
       }
     }
-    if (cmd.CompleteArgs) {
+    if (cmd.CompleteArgs && (cmd.Args == ArgRule::None || takesMoreWords(cmd, positional.size()))) {
       for (std::string& value : cmd.CompleteArgs(positional, toComplete)) {
         if (startsWith(value, toComplete)) candidates.push_back(std::move(value));
       }
-    } else if (candidates.empty() && takesMoreWords(cmd, positional.size())) {
+    } else if (!cmd.CompleteArgs && candidates.empty() && takesMoreWords(cmd, positional.size())) {
       directive = kDirectiveDefault;  // let the shell offer file names
     }
   }

@@ -15,8 +15,8 @@ void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 
 
 bool isFlagWord(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
 
-// The positional words after the flags among `words` are parsed into cmd's flags,
-// or the error message for the first flag that cannot be.
+// The positional words left once the flags among the words are set on the command,
+// or the message for the first flag that could not be set.
 struct ParsedWords {
   std::vector<std::string> positional;
   std::string error;

@@ -263,7 +263,8 @@ Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
     }
 
     $out = @(& $program __complete @rest 2>$null)
-    if ($out.Count -eq 0 -or $out[-1] -notmatch '^:(\d+)$') { return }
+    if ($out.Count -eq 0) { return }
+    if (-not ($out[-1] -match '^:(\d+)$')) { return }
     $directive = [int]$Matches[1]
     if ($directive -band 1) { return }
     $noSpace = ($directive -band 2) -ne 0
@@ -271,7 +272,7 @@ Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
     if ($out.Count -gt 1) { $candidates = $out[0..($out.Count - 2)] }
     foreach ($entry in $candidates) {
         $name, $description = $entry -split "`t", 2
-        if (-not $name -or -not $name.StartsWith($WordToComplete)) { continue }
+        if (-not $name -or -not $name.StartsWith("$WordToComplete")) { continue }
         if (@DESCRIBE@ -eq 0 -or -not $description) { $description = $name }
         $text = if ($noSpace) { $name } else { "$name " }
         [System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)

@@ -1,6 +1,16 @@
 // The work command: run a command inside a chosen session.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
 #include "cmd/commands.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "session/manager.h"
 #include "ui/console.h"
+#include "ui/selector.h"
 
 namespace cmd {
 namespace {
@@ -17,12 +27,86 @@ Examples:
   tandrel work npm test
   tandrel work python script.py)TXT";
 
-void workCommand(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+// Words that only the command interpreter knows, so they cannot be started as programs.
+constexpr std::array<std::string_view, 8> kShellBuiltins = {"dir", "cd", "echo", "type", "set", "if", "for", "call"};
+
+std::string join(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+bool isShellBuiltin(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::find(kShellBuiltins.begin(), kShellBuiltins.end(), lower) != kShellBuiltins.end();
+}
+
+// The child uses our own terminal: ctrl-c reaches it while we wait, and its failure is ours.
+errors::Status runInteractive(const std::string& dir, const std::string& program,
+                              const std::vector<std::string>& args) {
+  platform::ProcessResult r = platform::RunProcess(program, args, dir, platform::OutputMode::Interactive);
+  if (!r.ok()) return *r.error;
+  return {};
+}
+
+// The words joined with blanks, unquoted, as one command text for the interpreter.
+errors::Status executeViaShell(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
+  std::string text = args.empty() ? name : name + " " + join(args);
+  return runInteractive(dir, "/bin/sh", {"-c", text});
+}
+
+errors::Status executeInDir(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
+  if (isShellBuiltin(name)) return executeViaShell(dir, name, args);
+  return runInteractive(dir, name, args);
+}
+
+void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
+  errors::Result<std::string> cwd = platform::CurrentDir();
+  if (!cwd.ok()) {
+    ui::Error("✗ Failed to get current directory");
+    return;
+  }
+  session::Manager manager = session::NewManager(*cwd);
+  errors::Result<std::vector<git::SessionInfo>> sessions = manager.ListSessions();
+  if (!sessions.ok()) {
+    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    return;
+  }
+  if (sessions->empty()) {
+    ui::Info("No active sessions");
+    return;
+  }
+
+  ui::SessionSelector selector = ui::NewSessionSelector(std::move(*sessions));
+  if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
+    ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
+    return;
+  }
+  if (selector.IsQuit()) return;
+  std::optional<git::SessionInfo> chosen = selector.GetSelected();
+  if (!chosen) return;
+
+  const std::string& commandName = args[0];
+  std::vector<std::string> commandArgs(args.begin() + 1, args.end());
+  ui::Infof("→ Executing in session '{}': {} {}", chosen->Name, commandName, join(commandArgs));
+  ui::Infof("  Location: {}", chosen->Path);
+  ui::PlainLine();
+
+  if (errors::Status st = executeInDir(chosen->Path, commandName, commandArgs); !st.ok()) {
+    ui::Errorf("✗ Command execution failed: {}", st.error().Message());
+    cmd.SetExitStatus(1);
+  }
+}
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newWorkCmd() {
-  return makeCommand("work <command> [args...]", "Execute a command in a selected worktree session", kWorkLong, cli::ArgRule::AtLeast, 1, workCommand);
+  return makeCommand("work <command> [args...]", "Execute a command in a selected worktree session", kWorkLong,
+                     cli::ArgRule::AtLeast, 1, workCommand);
 }
 
 }  // namespace cmd

@@ -101,8 +101,9 @@ class Renderer {
       out += "\x1b[J";
     } else if (!view.empty()) {
       // No terminal anywhere: each view in turn, without cursor movement.
-      if (drawn_ && !last_.empty() && last_.back() != '\n') out += '\n';
+      if (openLine_) out += '\n';
       out += view;
+      openLine_ = view.back() != '\n';
     }
     drawn_ = true;
     last_ = view;
@@ -111,12 +112,7 @@ class Renderer {
 
   // Leaves a view that stays on screen, so what follows starts on a line of its own.
   void Finish() {
-    if (last_.empty()) return;
-    if (control_) {
-      writeAll(fd_, "\r\n");
-    } else if (last_.back() != '\n') {
-      writeAll(fd_, "\n");
-    }
+    if (control_ ? lines_ > 0 : openLine_) writeAll(fd_, control_ ? "\r\n" : "\n");
   }
 
  private:
@@ -124,7 +120,8 @@ class Renderer {
   bool control_;
   bool drawn_ = false;
   std::string last_;
-  int lines_ = 0;  // lines the last view takes on screen
+  int lines_ = 0;         // lines the last view takes on screen
+  bool openLine_ = false;  // without a terminal: the output ends inside a line
 };
 
 // Everything the loop changes about the process and the terminal, undone on every way out.

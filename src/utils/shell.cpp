@@ -154,7 +154,7 @@ _tandrel() {
     fi
 }
 
-if (( $+functions[compdef] )); then
+if (( ${+functions[compdef]} )); then
     compdef _tandrel tandrel
 fi
 )SH";

@@ -196,6 +196,29 @@ TEST(CliCompletion, ZshLoadsTheScriptFromFpathAndBySourcing) {
   EXPECT_EQ(r.err, "");
 }
 
+// Asks fish for the completions of a command line, as it does for a tab.
+std::string fishComplete(const TestEnv& env, const std::string& line, const std::string& flags = "") {
+  auto r = env.Run({"fish", "--no-config", "-c",
+                    "tandrel completion fish" + flags + " | source; or exit 9; complete -C '" + line + "'"},
+                   env.home());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  return r.out;
+}
+
+TEST(CliCompletion, FishCompletesFromTheScript) {
+  CompletionEnv env;
+  if (!onPath(env, "fish")) GTEST_SKIP() << "fish is not installed";
+  testing_support::WriteFile(env.home() + "/notes.txt", "");
+  EXPECT_EQ(fishComplete(env, "tandrel config p"), "path\tShow config file path\n");
+  EXPECT_EQ(fishComplete(env, "tandrel vers"), "version\tShow version information\n");
+  EXPECT_EQ(fishComplete(env, "tandrel cleanup --a"), "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n");
+  EXPECT_EQ(fishComplete(env, "tandrel c", " --no-descriptions"), "checkout\ncleanup\ncompletion\nconfig\ncreate\n");
+  EXPECT_EQ(fishComplete(env, "tandrel work no"), "notes.txt\n");
+  EXPECT_EQ(fishComplete(env, "tandrel version no"), "");
+  EXPECT_EQ(fishComplete(env, "tandrel foo no"), "");
+}
+
 // Types into a real interactive shell on a terminal. A shell function of the
 // program's name stands in for the program, so that each completed line shows
 // what it would run; the scripts must still reach the program itself.

@@ -155,11 +155,12 @@ class ShellWrapper : public testing::TestWithParam<std::string> {
   };
 
   // Runs `command` (e.g. "tandrel create x") in the shell with the wrapper loaded.
-  Outcome run(const std::string& command, const std::string& input = "") {
-    std::string script =
-        "cd() { : > pwned-by-user-cd; }\n"
-        ". \"$WRAPPER\"\n" +
-        command + "\nprintf '\\n@@%s\\n%s' \"$?\" \"$PWD\"\n";
+  // `setup` runs before the wrapper is loaded.
+  Outcome run(const std::string& command, const std::string& input = "", const std::string& setup = "") {
+    std::string script = setup +
+                         "\ncd() { : > pwned-by-user-cd; }\n"
+                         ". \"$WRAPPER\"\n" +
+                         command + "\nprintf '\\n@@%s\\n%s' \"$?\" \"$PWD\"\n";
     std::vector<std::string> argv = shell() == "zsh" ? std::vector<std::string>{"zsh", "-f", "-c", script}
                                                      : std::vector<std::string>{"bash", "--norc", "-c", script};
     RunResult r = env_.Run(argv, start_, input);
@@ -256,6 +257,18 @@ TEST_P(ShellWrapper, PassesTheProgramsExitStatusOn) {
   o = run("tandrel switch x");
   EXPECT_EQ(o.rc, 7);
   EXPECT_EQ(o.pwd, start_);
+}
+
+TEST_P(ShellWrapper, UserShellOptionsChangeNothing) {
+  std::string target = root_ / "targets/with blank";
+  fs::create_directories(target);
+  programPrints("\ncd " + target + "\n", 3);
+  // Options people set in their shells that change how scripts read.
+  std::string options = shell() == "zsh" ? "setopt ksh_arrays sh_word_split no_unset auto_pushd cdable_vars"
+                                         : "set -u; shopt -s cdable_vars";
+  Outcome o = run("tandrel create x", "", options);
+  EXPECT_EQ(o.rc, 3);
+  EXPECT_EQ(o.pwd, target);
 }
 
 TEST_P(ShellWrapper, AFolderThatCannotBeEnteredLeavesTheShellWhereItWas) {

@@ -1,0 +1,247 @@
+// The list command: the selector on a real terminal, a choice and the handoff, leaving.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <regex>
+
+#include "support/harness.h"
+#include "support/pty.h"
+
+namespace {
+
+using testing_support::PtyOptions;
+using testing_support::PtyProcess;
+using testing_support::Repo;
+using testing_support::TestEnv;
+
+constexpr const char* kRestore = "\x1b[?2004l\x1b[?7h\x1b[?25h";
+constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+
+struct Session {
+  std::string name;
+  std::string branch;
+  std::string path;
+};
+
+// A repository "proj" with sessions made by plain git in the worktree store; `rows` lists
+// them as the selector shows them (git's order, main first).
+class ListTest : public testing::Test {
+ protected:
+  ListTest() : repo(env) {}
+
+  void addSessions(std::initializer_list<std::string> slugs) {
+    for (const std::string& slug : slugs) {
+      std::string path = env.home() + "/.tandrel/worktrees/proj/" + slug;
+      env.Git(repo.path(), {"worktree", "add", "-q", path, "-b", "feature/" + slug});
+    }
+    rows.clear();
+    rows.push_back({"main", "main", repo.path()});
+    // git lists worktrees in its own order: read it back.
+    std::string list = env.Git(repo.path(), {"worktree", "list", "--porcelain"});
+    size_t pos = 0;
+    while ((pos = list.find("worktree ", pos)) != std::string::npos) {
+      size_t end = list.find('\n', pos);
+      std::string path = list.substr(pos + 9, end - pos - 9);
+      pos = end;
+      if (path == repo.path()) continue;
+      std::string name = path.substr(path.rfind('/') + 1);
+      rows.push_back({name, "feature/" + name, path});
+    }
+  }
+
+  TestEnv env;
+  Repo repo;
+  std::vector<Session> rows;
+};
+
+void expectRestored(const PtyProcess& p) {
+  struct termios now = p.Termios();
+  struct termios fresh = PtyProcess::FreshTermios();
+  EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+  EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+  EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+}
+
+TEST_F(ListTest, DrawsStyledChoosesAndHandsOff) {
+  addSessions({"alpha"});
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  std::string first = fmt::format(
+      "\x1b[?25l\x1b[?7l\x1b[?2004h\r"
+      "\x1b[1;38;5;205m📂 Select session to switch to:\x1b[0m\x1b[K\r\n\x1b[K\r\n"
+      "\x1b[1;38;5;202m→ main (main)\x1b[0m\x1b[K\r\n"
+      "  {} ({})\x1b[K\r\n\x1b[K\r\n"
+      "\x1b[38;5;241m{}\x1b[0m\x1b[K\x1b[J",
+      rows[1].name, rows[1].branch, kHelp);
+  EXPECT_EQ(p.Output(), first);
+  EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("\x1b[1;38;5;202m→ alpha (feature/alpha)\x1b[0m")) << p.Output();
+  EXPECT_NE(p.Output().find("  main (main)\x1b[K"), std::string::npos);
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  std::string out = p.Output();
+  std::string end = fmt::format(
+      "\r\x1b[5A\x1b[J{}"
+      "\x1b[32m✓ Switched to session: alpha\r\n\x1b[0m"
+      "Branch: feature/alpha\r\n"
+      "Location: {}\r\n"
+      "\r\ncd {}\r\n"
+      "\r\n\x1b[34m💡 Note: Shell integration is not active.\x1b[0m\r\n"
+      "To enable automatic directory switching, add this to your ~/.bashrc:\r\n",
+      kRestore, rows[1].path, rows[1].path);
+  ASSERT_NE(out.find(end), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("  source ~/.bashrc\r\n"), out.size() - 20) << out;
+  expectRestored(p);
+}
+
+TEST_F(ListTest, KeysMoveAndChoose) {
+  addSessions({"alpha", "beta"});
+  struct Case {
+    std::vector<std::string> writes;  // each one waits for the drawing it causes
+    int chosen;
+  } cases[] = {
+      {{"\r"}, 0},
+      {{" "}, 0},
+      {{"j", "j", "j", "\r"}, 2},
+      {{"\x1b[B", "\x1b[B", "\x1b[A", " "}, 1},
+      {{"k", "j", "\x1bOB", "k", "\r"}, 1},
+      {{"J", "K", "Q", "\x1bj", "\x1b[200~jq\x1b[201~", "\r"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.writes));
+    env.Set("TANDREL_SHELL_WRAPPER", "1");
+    PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    for (const std::string& w : c.writes) p.Write(w);
+    ASSERT_EQ(p.Wait(), 0);
+    const Session& s = rows[static_cast<size_t>(c.chosen)];
+    std::string tail = fmt::format("Location: {}\r\n\r\ncd {}\r\n", s.path, s.path);
+    EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
+    EXPECT_NE(p.Output().find("✓ Switched to session: " + s.name), std::string::npos);
+  }
+}
+
+TEST_F(ListTest, LeavingPrintsNothing) {
+  addSessions({"alpha"});
+  for (const char* key : {"q", "\x1b", "\x03"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    p.Write("j");
+    ASSERT_TRUE(p.WaitFor("→ alpha")) << p.Output();
+    p.Write(key);
+    ASSERT_EQ(p.Wait(), 0);
+    // The list is cleared, the terminal restored, and nothing follows.
+    std::string end = std::string("\r\x1b[5A\x1b[J") + kRestore;
+    EXPECT_EQ(p.Output().substr(p.Output().size() - end.size()), end) << p.Output();
+    expectRestored(p);
+  }
+}
+
+TEST_F(ListTest, OnlyTheMainSession) {
+  addSessions({});
+  TestEnv& e = env;
+  e.Set("TANDREL_SHELL_WRAPPER", "1");
+  auto r = e.Tandrel({"list", "ignored", "words"}, repo.path(), "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, fmt::format("📂 Select session to switch to:\n\n→ main (main)\n\n{}\n"
+                               "✓ Switched to session: main\nBranch: main\nLocation: {}\n\ncd {}\n",
+                               kHelp, repo.path(), repo.path()));
+}
+
+// Keys from a pipe: read as they come, nothing drawn but the list itself.
+TEST_F(ListTest, KeysFromAPipe) {
+  addSessions({"alpha"});
+  std::string list = fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}",
+                                 kHelp);
+  // All keys are there at once: they are handled before the list would be drawn again.
+  auto r = env.Tandrel({"list"}, repo.path(), "j\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(fmt::format("{}\n✓ Switched to session: alpha\nBranch: feature/alpha\nLocation: {}\n\ncd {}\n\n"
+                                    "💡 Note: Shell integration is not active.\n",
+                                    list, rows[1].path, rows[1].path),
+                        0),
+            0u)
+      << r.out;
+  // End of input before a choice leaves like "q".
+  for (const char* input : {"", "jjk", "\x1b"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(input)));
+    auto q = env.Tandrel({"list"}, repo.path(), input);
+    EXPECT_EQ(q.status, 0);
+    EXPECT_EQ(q.out.find("✓"), std::string::npos) << q.out;
+    EXPECT_EQ(q.out.back(), '\n');
+    EXPECT_EQ(q.err, "");
+  }
+}
+
+// Under the shell wrapper standard output is a pipe: plain drawing through it, keys from
+// the terminal, the handoff last.
+TEST_F(ListTest, UnderTheWrapperDrawsPlainThroughThePipe) {
+  addSessions({"alpha"});
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path(), PtyOptions{24, 80, true});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  EXPECT_NE(p.Output().find("\r📂 Select session to switch to:\x1b[K\r\n\x1b[K\r\n→ main (main)\x1b[K\r\n"),
+            std::string::npos)
+      << p.Output();
+  EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO), 0u);
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ alpha")) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  std::string tail = fmt::format("{}✓ Switched to session: alpha\nBranch: feature/alpha\nLocation: {}\n\ncd {}\n",
+                                 kRestore, rows[1].path, rows[1].path);
+  EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
+  EXPECT_EQ(p.TerminalOutput(), "");
+  expectRestored(p);
+}
+
+TEST_F(ListTest, LongListInASmallTerminal) {
+  std::vector<std::string> slugs;
+  for (int i = 0; i < 30; ++i) slugs.push_back(fmt::format("s{:02}", i));
+  for (const std::string& s : slugs) {
+    env.Git(repo.path(), {"worktree", "add", "-q", env.home() + "/.tandrel/worktrees/proj/" + s, "-b", "feature/" + s});
+  }
+  addSessions({});
+  ASSERT_EQ(rows.size(), 31u);
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path(), PtyOptions{10, 40, false});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  // Ten rows: heading, empty line, six sessions, empty line, help.
+  EXPECT_NE(p.Output().find(fmt::format("  {} (", rows[5].name)), std::string::npos);
+  EXPECT_EQ(p.Output().find(fmt::format("  {} (", rows[6].name)), std::string::npos);
+  for (int i = 0; i < 20; ++i) {
+    p.Write("j");
+    ASSERT_TRUE(p.WaitFor(fmt::format("→ {} (", rows[static_cast<size_t>(i + 1)].name))) << p.Output();
+  }
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  const std::string& out = p.Output();
+  // Every redraw goes back exactly over the ten lines of the one before.
+  std::regex up("\x1b\\[([0-9]+)A");
+  int redraws = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), up); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ((*it)[1].str(), "9");
+    ++redraws;
+  }
+  EXPECT_EQ(redraws, 21);
+  std::string tail = fmt::format("cd {}\r\n", rows[20].path);
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+}
+
+TEST_F(ListTest, NoSessionsAndFailures) {
+  // A detached main worktree and an empty store: nothing to list.
+  env.Git(repo.path(), {"checkout", "-q", "--detach"});
+  auto r = env.Tandrel({"list"}, repo.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "No active sessions\n");
+
+  auto outside = env.Tandrel({"list"}, env.home());
+  EXPECT_EQ(outside.status, 0);
+  EXPECT_EQ(outside.out.rfind("✗ Failed to list sessions: ", 0), 0u) << outside.out;
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The work command: a command run in the chosen session, its output and exit status.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+#include "support/pty.h"
+
+namespace {
+
+using testing_support::PtyProcess;
+using testing_support::Repo;
+using testing_support::TestEnv;
+
+constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+
+// A repository "proj" with its main session and one session "alpha" in the store.
+class WorkTest : public testing::Test {
+ protected:
+  WorkTest() : repo(env) {
+    alpha = env.home() + "/.tandrel/worktrees/proj/alpha";
+    env.Git(repo.path(), {"worktree", "add", "-q", alpha, "-b", "feature/alpha"});
+  }
+
+  // The list as drawn without a terminal, cursor on main, and the line break after it.
+  static std::string list() {
+    return fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}\n", kHelp);
+  }
+
+  TestEnv env;
+  Repo repo;
+  std::string alpha;
+};
+
+TEST_F(WorkTest, RunsTheCommandInTheChosenSession) {
+  auto r = env.Tandrel({"work", "pwd"}, repo.path(), "j\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, list() + fmt::format("→ Executing in session 'alpha': pwd \n  Location: {}\n\n{}\n", alpha, alpha));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(WorkTest, WordsAfterTheDashesGoToTheProgram) {
+  auto r = env.Tandrel({"work", "--", "sh", "-c", "echo \"$0|$1|$2\" >&2; exit 0", "-j4", "a b"}, repo.path(), "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, list() + fmt::format("→ Executing in session 'main': sh -c echo \"$0|$1|$2\" >&2; exit 0 -j4 a b\n"
+                                        "  Location: {}\n\n",
+                                        repo.path()));
+  EXPECT_EQ(r.err, "-j4|a b|\n");
+}
+
+// The rest of standard input after the choice belongs to the command.
+TEST_F(WorkTest, TheCommandReadsTheRestOfTheInput) {
+  auto r = env.Tandrel({"work", "cat"}, repo.path(), " first line\nsecond\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, list() + fmt::format("→ Executing in session 'main': cat \n  Location: {}\n\nfirst line\nsecond\n",
+                                        repo.path()));
+}
+
+// Built-in words go to the command interpreter with the words joined, unquoted.
+TEST_F(WorkTest, BuiltinsRunThroughTheInterpreter) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string output;
+  } cases[] = {
+      {{"echo", "a  b", "$PWD"}, "a b " + repo.path() + "\n"},
+      {{"cd", "/"}, ""},
+      {{"set", "--", "x", ";", "echo", "after"}, "after\n"},
+      {{"for", "i", "in", "1", "2;", "do", "echo", "$i;", "done"}, "1\n2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    std::vector<std::string> args = {"work", "--"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    auto r = env.Tandrel(args, repo.path(), "\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    size_t at = r.out.find("\n\n", list().size());
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at + 2), c.output);
+  }
+}
+
+TEST_F(WorkTest, AFailingCommandEndsWithStatusOne) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"sh", "-c", "echo partial; exit 3"}, "partial\n✗ Command execution failed: exit status 3\n"},
+      {{"sh", "-c", "kill -TERM $$"}, "✗ Command execution failed: signal: terminated\n"},
+      {{"no-such-program-xyz"},
+       "✗ Command execution failed: exec: \"no-such-program-xyz\": executable file not found in $PATH\n"},
+      {{"ECHO", "x"}, "✗ Command execution failed: exit status 127\n"},  // sh knows echo, not ECHO
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    std::vector<std::string> args = {"work", "--"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    auto r = env.Tandrel(args, repo.path(), "\n");
+    EXPECT_EQ(r.status, 1);
+    std::string out = r.out;
+    ASSERT_GE(out.size(), c.message.size());
+    EXPECT_EQ(out.substr(out.size() - c.message.size()), c.message) << out;
+  }
+}
+
+TEST_F(WorkTest, LeavingRunsNothing) {
+  for (const char* input : {"q", "\x1b", "j"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(input)));
+    auto r = env.Tandrel({"work", "touch", "marker"}, repo.path(), input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Executing"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(repo.path() + "/marker"));
+  }
+}
+
+// On a terminal: the lines in colour, ctrl-c reaches the command and ends it, tandrel
+// reports the failure.
+TEST_F(WorkTest, CtrlCGoesToTheCommand) {
+  PtyProcess p(env, {testing_support::TandrelBin(), "work", "--", "sh", "-c", "echo ready; exec cat"}, repo.path());
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  p.Write("\r");
+  ASSERT_TRUE(p.WaitFor("ready\r\n")) << p.Output();
+  EXPECT_NE(p.Output().find(fmt::format("\x1b[34m→ Executing in session 'main': sh -c echo ready; exec cat\r\n\x1b[0m"
+                                        "\x1b[34m  Location: {}\r\n\x1b[0m\r\n",
+                                        repo.path())),
+            std::string::npos)
+      << p.Output();
+  p.Write("\x03");
+  EXPECT_EQ(p.Wait(), 1);
+  EXPECT_NE(p.Output().find("\x1b[31m✗ Command execution failed: signal: interrupt\r\n\x1b[0m"), std::string::npos)
+      << p.Output();
+}
+
+}  // namespace

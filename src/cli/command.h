@@ -41,8 +41,8 @@ class Command {
   std::string Long;   // top of the command's own help; Short when empty
   ArgRule Args = ArgRule::None;
   int ArgCount = 0;
-  bool Hidden = false;  // left out of help lists
-  Handler Run;          // empty for a command that only groups others
+  bool Hidden = false;     // left out of help lists
+  Handler Run;             // empty for a command that only groups others
   Completer CompleteArgs;  // values offered by the completion scripts (session names, say)
   // The words after the command go to the handler as they are: no flags, no help flag.
   bool RawArgs = false;

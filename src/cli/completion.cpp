@@ -71,8 +71,7 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
       if (startsWith(word, "--")) {
         std::string_view name = std::string_view(word).substr(2);
         if (name.substr(0, name.find('=')) == f.name) return true;
-      } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 &&
-                 word.find(f.shorthand) != std::string::npos) {
+      } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 && word.find(f.shorthand) != std::string::npos) {
         return true;
       }
     }
@@ -94,10 +93,13 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
 bool takesMoreWords(const Command& cmd, size_t given) {
   auto n = static_cast<size_t>(cmd.ArgCount);
   switch (cmd.Args) {
-    case ArgRule::None: return false;
+    case ArgRule::None:
+      return false;
     case ArgRule::Exactly:
-    case ArgRule::AtMost: return given < n;
-    case ArgRule::AtLeast: return true;
+    case ArgRule::AtMost:
+      return given < n;
+    case ArgRule::AtLeast:
+      return true;
   }
   return false;
 }

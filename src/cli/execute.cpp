@@ -33,9 +33,12 @@ std::optional<bool> parseBool(std::string_view value) {
   return std::nullopt;
 }
 
-std::string setFlag(BoolFlag& flag, std::string_view value, std::string_view shownName) {
+std::string setFlag(BoolFlag& flag, std::string_view value) {
   std::optional<bool> parsed = parseBool(value);
   if (!parsed) {
+    // The flag is named by both its forms when it has two, whichever was typed.
+    std::string shownName =
+        flag.shorthand != 0 ? fmt::format("-{}, --{}", flag.shorthand, flag.name) : "--" + flag.name;
     return fmt::format(texts::kInvalidBool, QuoteString(value), QuoteString(shownName), QuoteString(value));
   }
   flag.value = *parsed;
@@ -53,7 +56,7 @@ std::string parseLongFlag(Command& cmd, std::string_view word) {
   }
   BoolFlag* flag = cmd.FindFlag(name);
   if (flag == nullptr) return fmt::format(texts::kUnknownFlag, name);
-  return setFlag(*flag, value, "--" + flag->name);
+  return setFlag(*flag, value);
 }
 
 // A group of one-letter flags, "-xyz", the last of which may take "=value".
@@ -65,8 +68,7 @@ std::string parseShortFlags(Command& cmd, std::string_view word) {
     if (flag == nullptr) {
       return fmt::format(texts::kUnknownShorthand, QuoteRune(static_cast<unsigned char>(letter)), letters);
     }
-    std::string shownName = fmt::format("-{}, --{}", flag->shorthand, flag->name);
-    if (i + 2 < letters.size() && letters[i + 1] == '=') return setFlag(*flag, letters.substr(i + 2), shownName);
+    if (i + 2 < letters.size() && letters[i + 1] == '=') return setFlag(*flag, letters.substr(i + 2));
     flag->value = true;
   }
   return "";
@@ -94,10 +96,14 @@ ParsedWords parseFlags(Command& cmd, const std::vector<std::string>& words) {
 std::string checkArgs(const Command& cmd, size_t count) {
   auto n = static_cast<size_t>(cmd.ArgCount);
   switch (cmd.Args) {
-    case ArgRule::None: return "";
-    case ArgRule::Exactly: return count == n ? "" : fmt::format(texts::kExactArgs, n, count);
-    case ArgRule::AtLeast: return count >= n ? "" : fmt::format(texts::kMinimumArgs, n, count);
-    case ArgRule::AtMost: return count <= n ? "" : fmt::format(texts::kMaximumArgs, n, count);
+    case ArgRule::None:
+      return "";
+    case ArgRule::Exactly:
+      return count == n ? "" : fmt::format(texts::kExactArgs, n, count);
+    case ArgRule::AtLeast:
+      return count >= n ? "" : fmt::format(texts::kMinimumArgs, n, count);
+    case ArgRule::AtMost:
+      return count <= n ? "" : fmt::format(texts::kMaximumArgs, n, count);
   }
   return "";
 }

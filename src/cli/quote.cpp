@@ -1,6 +1,8 @@
 // Quoting of words in the parser's messages.
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "cli/parser.h"
 
 namespace cli {
@@ -77,15 +79,14 @@ void appendEscaped(std::string& out, uint32_t r, char quote) {
     appendRune(out, r);
     return;
   }
-  switch (r) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
+  constexpr std::pair<uint32_t, std::string_view> kEscapes[] = {
+      {'\a', "\\a"}, {'\b', "\\b"}, {'\f', "\\f"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}, {'\v', "\\v"},
+  };
+  for (const auto& [rune, escape] : kEscapes) {
+    if (r == rune) {
+      out += escape;
+      return;
+    }
   }
   if (r < 0x20 || r == 0x7F) {
     out += fmt::format("\\x{:02x}", r);

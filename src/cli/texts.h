@@ -12,7 +12,8 @@ inline constexpr std::string_view kFlagsInUseLine = " [flags]";
 inline constexpr std::string_view kCommandInUseLine = " [command]";
 inline constexpr std::string_view kAvailableCommands = "Available Commands:";
 inline constexpr std::string_view kFlags = "Flags:";
-inline constexpr std::string_view kMoreInformation = "Use \"{} [command] --help\" for more information about a command.";
+inline constexpr std::string_view kMoreInformation =
+    "Use \"{} [command] --help\" for more information about a command.";
 inline constexpr std::string_view kHelpFlagName = "help";
 inline constexpr char kHelpFlagShorthand = 'h';
 inline constexpr std::string_view kHelpFlagUsage = "help for {}";
@@ -57,7 +58,7 @@ inline constexpr std::string_view kCompleteRequestShort =
 // which answers with one candidate per line ("name" or "name<TAB>description")
 // and a last line ":<directive>" (bits: 1 error, 2 no space, 4 no file names).
 
-inline constexpr std::string_view kBashScript = R"SH(# bash completion for @PROG@                               -*- shell-script -*-
+inline constexpr std::string_view kBashScript = R"SH(# bash completion for @PROG@
 #
 # To load completions in the current shell:
 #   source <(@PROG@ completion bash)

@@ -109,8 +109,8 @@ TEST(CliCompletion, BashScriptPassesShellcheck) {
   CompletionEnv env;
   if (!onPath(env, "shellcheck")) GTEST_SKIP() << "shellcheck is not installed";
   for (const char* flag : {"", " --no-descriptions"}) {
-    auto r = env.Run({"sh", "-c", std::string("tandrel completion bash") + flag + " | shellcheck -s bash -"},
-                     env.home());
+    auto r =
+        env.Run({"sh", "-c", std::string("tandrel completion bash") + flag + " | shellcheck -s bash -"}, env.home());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
 }
@@ -168,8 +168,7 @@ TEST(CliCompletion, ZshFunctionDescribesCandidates) {
   if (!onPath(env, "zsh")) GTEST_SKIP() << "zsh is not installed";
   EXPECT_EQ(zshComplete(env, "tandrel config p"), "path:Show config file path\n");
   EXPECT_EQ(zshComplete(env, "tandrel vers"), "version:Show version information\n");
-  EXPECT_EQ(zshComplete(env, "tandrel cleanup --a"),
-            "--all:Remove ALL worktrees except main/master (bulk cleanup)\n");
+  EXPECT_EQ(zshComplete(env, "tandrel cleanup --a"), "--all:Remove ALL worktrees except main/master (bulk cleanup)\n");
   EXPECT_EQ(zshComplete(env, "tandrel 'conf'"), "config:Show tandrel configuration\n");
   EXPECT_EQ(zshComplete(env, "tandrel c", " --no-descriptions"), "checkout\ncleanup\ncompletion\nconfig\ncreate\n");
   // File names where the command takes free words; nothing after an unknown command.
@@ -212,7 +211,8 @@ TEST(CliCompletion, FishCompletesFromTheScript) {
   testing_support::WriteFile(env.home() + "/notes.txt", "");
   EXPECT_EQ(fishComplete(env, "tandrel config p"), "path\tShow config file path\n");
   EXPECT_EQ(fishComplete(env, "tandrel vers"), "version\tShow version information\n");
-  EXPECT_EQ(fishComplete(env, "tandrel cleanup --a"), "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n");
+  EXPECT_EQ(fishComplete(env, "tandrel cleanup --a"),
+            "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n");
   EXPECT_EQ(fishComplete(env, "tandrel c", " --no-descriptions"), "checkout\ncleanup\ncompletion\nconfig\ncreate\n");
   EXPECT_EQ(fishComplete(env, "tandrel work no"), "notes.txt\n");
   EXPECT_EQ(fishComplete(env, "tandrel version no"), "");
@@ -230,15 +230,16 @@ void typeAndExpect(PtyProcess& shell, const std::string& keys, const std::string
 TEST(CliCompletion, InteractiveBash) {
   CompletionEnv env;
   PtyProcess bash(env, {"bash", "--norc", "--noprofile", "-i"}, env.home(), 24, 120);
-  bash.Write(
-      "PS1='$ '; source <(tandrel completion bash); tandrel() { echo \"RAN:$*.\"; }; echo READY\"\"1\n");
+  bash.Write("PS1='$ '; source <(tandrel completion bash); tandrel() { echo \"RAN:$*.\"; }; echo READY\"\"1\n");
   ASSERT_TRUE(bash.WaitFor("READY1")) << bash.Output();
   typeAndExpect(bash, "tandrel config p\t\n", "RAN:config path.");
   typeAndExpect(bash, "tandrel vers\t\n", "RAN:version.");
   typeAndExpect(bash, "tandrel cleanup --a\t\n", "RAN:cleanup --all.");
   // Two tabs list the candidates with their descriptions.
   typeAndExpect(bash, "tandrel c\t\t", "(Remove worktree and optionally delete branch)");
-  bash.Write("\x15" "exit\n");
+  bash.Write(
+      "\x15"
+      "exit\n");
   EXPECT_EQ(bash.Wait(), 0);
 }
 
@@ -254,7 +255,9 @@ TEST(CliCompletion, InteractiveZsh) {
   typeAndExpect(zsh, "tandrel vers\t\n", "RAN:version.");
   typeAndExpect(zsh, "tandrel cleanup --a\t\n", "RAN:cleanup --all.");
   typeAndExpect(zsh, "tandrel c\t", "-- Remove worktree and optionally delete branch");
-  zsh.Write("\x15" "exit\n");
+  zsh.Write(
+      "\x15"
+      "exit\n");
   EXPECT_EQ(zsh.Wait(), 0);
 }
 

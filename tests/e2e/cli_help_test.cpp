@@ -169,14 +169,18 @@ TEST(CliHelp, HelpFlagAndHelpCommand) {
       {{"config", "--help"}, kConfigHelp, "", 0},
       {{"help", "config"}, kConfigHelp, "", 0},
       {{"config", "path", "-h"},
-       "Show config file path\n\nUsage:\n  tandrel config path [flags]\n\nFlags:\n  -h, --help   help for path\n", "", 0},
+       "Show config file path\n\nUsage:\n  tandrel config path [flags]\n\nFlags:\n  -h, --help   help for path\n",
+       "",
+       0},
       {{"help", "config", "init", "extra"},
-       "Create default config file\n\nUsage:\n  tandrel config init [flags]\n\nFlags:\n  -h, --help   help for init\n", "",
+       "Create default config file\n\nUsage:\n  tandrel config init [flags]\n\nFlags:\n  -h, --help   help for init\n",
+       "",
        0},
       {{"help", "help"},
        "Help provides help for any command in the application.\nSimply type tandrel help [path to command] for full "
        "details.\n\nUsage:\n  tandrel help [command] [flags]\n\nFlags:\n  -h, --help   help for help\n",
-       "", 0},
+       "",
+       0},
       // A command without a handler shows its help, whatever follows it.
       {{"completion"}, kCompletionHelp, "", 0},
       {{"completion", "tcsh"}, kCompletionHelp, "", 0},
@@ -184,7 +188,8 @@ TEST(CliHelp, HelpFlagAndHelpCommand) {
       {{"completion", "bash", "--help"},
        "Generate the autocompletion script for bash\n\nUsage:\n  tandrel completion bash [flags]\n\nFlags:\n"
        "  -h, --help              help for bash\n      --no-descriptions   disable completion descriptions\n",
-       "", 0},
+       "",
+       0},
   });
 }
 
@@ -199,13 +204,17 @@ TEST(CliHelp, EveryCommandsOwnText) {
       {{"info", "-h"}, simple("info", "Show tandrel configuration and paths"), "", 0},
       {{"pr", "-h"}, simple("pr", "Create a pull request for the current session"), "", 0},
       {{"version", "-h"},
-       simple("version", "Show detailed version information including build details and runtime information."), "", 0},
+       simple("version", "Show detailed version information including build details and runtime information."),
+       "",
+       0},
       {{"switch", "-h"},
        "Switch to a specific session by name.\n\nThe session name can be a partial match or the full name.\n"
        "If multiple sessions match, the first one is selected.\n\n" +
            kSwitchUsage,
-       "", 0},
-      {{"cleanup", "-h"}, R"(Remove a worktree session and optionally delete its associated branch.
+       "",
+       0},
+      {{"cleanup", "-h"},
+       R"(Remove a worktree session and optionally delete its associated branch.
 
 Without arguments: Shows an interactive list of sessions to cleanup
 With session name: Removes the specified session
@@ -217,8 +226,10 @@ Examples:
   tandrel cleanup --all            # Remove all worktrees (with confirmation)
 
 )" + kCleanupUsage,
-       "", 0},
-      {{"rebase", "-h"}, R"(Commit changes in a worktree and rebase it to the current branch.
+       "",
+       0},
+      {{"rebase", "-h"},
+       R"(Commit changes in a worktree and rebase it to the current branch.
 
 This allows you to quickly merge work from any worktree into your current branch.
 Works with both tandrel sessions and manually created git worktrees.
@@ -235,8 +246,10 @@ Examples:
   tandrel rebase feature-branch     # Rebase worktree by branch name
 
 )" + kRebaseUsage,
-       "", 0},
-      {{"fanout", "-h"}, simple("fanout", R"(Synchronously rebase all worktree branches onto the current branch.
+       "",
+       0},
+      {{"fanout", "-h"},
+       simple("fanout", R"(Synchronously rebase all worktree branches onto the current branch.
 
 This is useful for synchronizing all feature branches with a core business branch.
 
@@ -247,8 +260,10 @@ Safety checks before fanout:
 
 Examples:
   tandrel fanout    # Interactive confirmation and fanout)"),
-       "", 0},
-      {{"shell-init", "-h"}, simple("shell-init", R"TXT(Output the shell integration script that enables automatic directory switching.
+       "",
+       0},
+      {{"shell-init", "-h"},
+       simple("shell-init", R"TXT(Output the shell integration script that enables automatic directory switching.
 
 To install the shell integration:
 
@@ -259,7 +274,8 @@ For bash:
 For zsh:
   echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc
   source ~/.zshrc)TXT"),
-       "", 0},
+       "",
+       0},
   });
 }
 
@@ -313,7 +329,8 @@ TEST(CliErrors, ArgumentRules) {
       {{"cleanup", "a", "b"}, "", failure("accepts at most 1 arg(s), received 2", kCleanupUsage), 1},
       {{"cleanup", "a", "--all", "b"}, "", failure("accepts at most 1 arg(s), received 2", kCleanupUsage), 1},
       {{"rebase", "a", "b"}, "", failure("accepts at most 1 arg(s), received 2", kRebaseUsage), 1},
-      {{"help", "--all"}, "",
+      {{"help", "--all"},
+       "",
        failure("unknown flag: --all",
                "Usage:\n  tandrel help [command] [flags]\n\nFlags:\n  -h, --help   help for help\n"),
        1},
@@ -341,17 +358,29 @@ TEST(CliErrors, Flags) {
       {{"cleanup", "-'"}, "", failure("unknown shorthand flag: '\\'' in -'", kCleanupUsage), 1},
       {{"cleanup", "---all"}, "", failure("bad flag syntax: ---all", kCleanupUsage), 1},
       {{"cleanup", "--=1"}, "", failure("bad flag syntax: --=1", kCleanupUsage), 1},
-      {{"cleanup", "--all=x"}, "",
-       failure("invalid argument \"x\" for \"--all\" flag: " + badBool + "\"x\": invalid syntax", kCleanupUsage), 1},
-      {{"cleanup", "--all=yes"}, "",
+      {{"cleanup", "--all=x"},
+       "",
+       failure("invalid argument \"x\" for \"--all\" flag: " + badBool + "\"x\": invalid syntax", kCleanupUsage),
+       1},
+      {{"cleanup", "--all=yes"},
+       "",
        failure("invalid argument \"yes\" for \"--all\" flag: " + badBool + "\"yes\": invalid syntax", kCleanupUsage),
        1},
-      {{"cleanup", "--all="}, "",
-       failure("invalid argument \"\" for \"--all\" flag: " + badBool + "\"\": invalid syntax", kCleanupUsage), 1},
-      {{"cleanup", "--all=tRUE"}, "",
+      {{"cleanup", "--all="},
+       "",
+       failure("invalid argument \"\" for \"--all\" flag: " + badBool + "\"\": invalid syntax", kCleanupUsage),
+       1},
+      {{"cleanup", "--all=tRUE"},
+       "",
        failure("invalid argument \"tRUE\" for \"--all\" flag: " + badBool + "\"tRUE\": invalid syntax", kCleanupUsage),
        1},
-      {{"checkout", "-h=maybe"}, "",
+      {{"checkout", "--help=maybe"},
+       "",
+       failure("invalid argument \"maybe\" for \"-h, --help\" flag: " + badBool + "\"maybe\": invalid syntax",
+               kCheckoutUsage),
+       1},
+      {{"checkout", "-h=maybe"},
+       "",
        failure("invalid argument \"maybe\" for \"-h, --help\" flag: " + badBool + "\"maybe\": invalid syntax",
                kCheckoutUsage),
        1},

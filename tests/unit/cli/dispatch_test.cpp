@@ -89,8 +89,8 @@ TEST(Dispatch, HandlerGetsItsPositionalWords) {
 
 TEST(Dispatch, NoHandlerRunsOnParserErrorsOrHelp) {
   const std::vector<std::vector<std::string>> cases = {
-      {"my-feature"},      {"checkout"},   {"work", "npm", "--watch"}, {"cleanup", "--all=x"},
-      {"checkout", "-h"},  {"help", "list"}, {"help", "nothing"},      {"completion"},
+      {"my-feature"},     {"checkout"},      {"work", "npm", "--watch"}, {"cleanup", "--all=x"},
+      {"checkout", "-h"}, {"help", "list"},  {"help", "nothing"},        {"completion"},
       {"list", "--help"}, {"create", "-hx"},
   };
   for (const auto& args : cases) {
@@ -114,9 +114,9 @@ TEST(Dispatch, ParserCommandsAreAttachedAfterVersion) {
   testing::internal::GetCapturedStdout();
   std::vector<std::string> names;
   for (const auto& c : root->Commands()) names.push_back(c->Name());
-  const std::vector<std::string> expected = {"create", "checkout", "list",   "switch",     "work",
-                                             "cleanup", "rebase",  "fanout", "info",       "config",
-                                             "pr",      "shell-init", "version", "help", "completion", "__complete"};
+  const std::vector<std::string> expected = {"create",  "checkout", "list",       "switch",    "work", "cleanup",
+                                             "rebase",  "fanout",   "info",       "config",    "pr",   "shell-init",
+                                             "version", "help",     "completion", "__complete"};
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(root->FindChild("__complete")->Hidden);
 }

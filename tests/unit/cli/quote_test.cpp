@@ -17,13 +17,13 @@ TEST(Quote, StringsEscapeQuotesBackslashesAndUnprintables) {
       {std::string("nul\0", 4), R"("nul\x00")"},
       {"\x7f", R"("\x7f")"},
       {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x9a\x80", "\"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x9a\x80\""},
-      {"\xc2\xa0", R"("\u00a0")"},          // no-break space
-      {"\xe2\x80\x8b", R"("\u200b")"},      // zero-width space
-      {"\xef\xbb\xbf", R"("\ufeff")"},      // byte order mark
+      {"\xc2\xa0", R"("\u00a0")"},              // no-break space
+      {"\xe2\x80\x8b", R"("\u200b")"},          // zero-width space
+      {"\xef\xbb\xbf", R"("\ufeff")"},          // byte order mark
       {"\xf3\xb0\x80\x80", R"("\U000f0000")"},  // private use
-      {"\xff\xc3", R"("\xff\xc3")"},        // broken UTF-8, byte by byte
-      {"\xc0\x80", R"("\xc0\x80")"},        // overlong
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},  // surrogate
+      {"\xff\xc3", R"("\xff\xc3")"},            // broken UTF-8, byte by byte
+      {"\xc0\x80", R"("\xc0\x80")"},            // overlong
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},    // surrogate
   };
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(out);
@@ -46,16 +46,11 @@ TEST(Quote, RunesAndBackQuotedLists) {
 TEST(Suggestions, DistanceOrPrefixIgnoringCaseInAttachOrder) {
   auto root = cmd::NewRootCmd();
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"lst", {"list"}},
-      {"li", {"list", "pr"}},
-      {"LiSt", {"list"}},
-      {"CONF", {"config"}},
-      {"chekout", {"checkout"}},
-      {"checkoutt", {"checkout"}},
-      {"rebse", {"rebase"}},
-      {"xyzzy", {}},
-      {"fan", {"fanout"}},
-      {"s", {"switch", "pr", "shell-init"}},
+      {"lst", {"list"}},         {"li", {"list", "pr"}},
+      {"LiSt", {"list"}},        {"CONF", {"config"}},
+      {"chekout", {"checkout"}}, {"checkoutt", {"checkout"}},
+      {"rebse", {"rebase"}},     {"xyzzy", {}},
+      {"fan", {"fanout"}},       {"s", {"switch", "pr", "shell-init"}},
   };
   for (const auto& [typed, expected] : cases) {
     SCOPED_TRACE(typed);

@@ -1,5 +1,10 @@
 // The cleanup command: remove one session, a chosen one, or all of them.
+#include <array>
+
 #include "cmd/commands.h"
+#include "cmd/input.h"
+#include "cmd/session_helpers.h"
+#include "git/run.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -16,8 +21,137 @@ Examples:
   tandrel cleanup my-feature       # Remove specific session
   tandrel cleanup --all            # Remove all worktrees (with confirmation))TXT";
 
-void cleanupSession(cli::Command&, const std::vector<std::string>&) {
-  ui::Error("✗ This command is not available yet");
+// A y/N answer: yes only for a line that lowers to exactly "y"; no line is no.
+bool readYes() {
+  std::optional<std::string> line = ReadLine();
+  return line && (*line == "y" || *line == "Y");
+}
+
+// Makes "main", or failing that "master", the branch of the working folder.
+void switchToMainBranch() {
+  static constexpr std::array<const char*, 2> kBranches{"main", "master"};
+  for (const char* branch : kBranches) {
+    // Combined mode keeps git's messages off the screen; they are not shown.
+    if (git::Run("", platform::OutputMode::Combined, {"checkout", branch}).ok()) {
+      ui::Successf("✓ Switched to {} branch", branch);
+      return;
+    }
+  }
+  ui::Info("ℹ Could not switch to main/master branch");
+}
+
+void cleanupAllSessions(const session::Manager& manager, const std::vector<git::SessionInfo>& sessions) {
+  std::vector<git::SessionInfo> worktreeSessions;
+  for (const git::SessionInfo& s : sessions) {
+    if (s.Name == "main" || s.Branch == "main" || s.Branch == "master") continue;
+    worktreeSessions.push_back(s);
+  }
+  if (worktreeSessions.empty()) {
+    ui::Info("No worktree sessions to cleanup");
+    return;
+  }
+
+  ui::Title("⚠️  You are about to remove the following worktrees:");
+  ui::PlainLine();
+  for (const git::SessionInfo& s : worktreeSessions) ui::Infof("  • {} ({})", s.Name, s.Branch);
+  ui::PlainLine();
+  ui::Plain("Press Enter to continue or Ctrl+C to cancel...");
+  if (!ReadLine()) return;
+
+  ui::PlainLine();
+  ui::Plain("Delete associated branches as well? (y/N): ");
+  bool deleteBranches = readYes();
+  ui::PlainLine();
+
+  size_t successCount = 0;
+  for (const git::SessionInfo& s : worktreeSessions) {
+    if (errors::Status removed = manager.RemoveSession(s.Path, deleteBranches, s.Branch); !removed) {
+      ui::Errorf("✗ Failed to remove {}: {}", s.Name, removed.error().Message());
+      continue;
+    }
+    ui::Successf("✓ Successfully removed: {}", s.Name);
+    ++successCount;
+  }
+
+  ui::PlainLine();
+  if (successCount == worktreeSessions.size()) {
+    ui::Successf("✅ All {} worktrees removed successfully!", successCount);
+  } else {
+    ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
+  }
+  switchToMainBranch();
+}
+
+// The numbered list; the chosen session's name, or nothing when the user quit or
+// typed something that is not a number in the list (already reported).
+std::optional<std::string> chooseSession(const std::vector<git::SessionInfo>& sessions) {
+  ui::Title("🗑️  Select session to cleanup:");
+  ui::PlainLine();
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    ui::Infof("  {}. {} ({})", i + 1, sessions[i].Name, sessions[i].Branch);
+  }
+  ui::PlainLine();
+  ui::Plain("Enter number (or q to quit): ");
+  std::optional<std::string> line = ReadLine();
+  if (!line) return std::nullopt;
+  std::string input = Trim(*line);
+  if (input.empty() || input == "q") return std::nullopt;
+  std::optional<long long> choice = ParseLeadingInt(input);
+  if (!choice || *choice < 1 || *choice > static_cast<long long>(sessions.size())) {
+    ui::Error("✗ Invalid selection");
+    return std::nullopt;
+  }
+  return sessions[static_cast<size_t>(*choice - 1)].Name;
+}
+
+void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
+  std::optional<session::Manager> manager = managerForCurrentDir();
+  if (!manager) return;
+
+  auto sessions = manager->ListSessions();
+  if (!sessions) {
+    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    return;
+  }
+  if (sessions->empty()) {
+    ui::Info("No active sessions to cleanup");
+    return;
+  }
+
+  if (cmd.GetBool("all")) {
+    cleanupAllSessions(*manager, *sessions);
+    return;
+  }
+
+  std::string sessionName;
+  if (!args.empty()) {
+    sessionName = args[0];
+  } else {
+    std::optional<std::string> chosen = chooseSession(*sessions);
+    if (!chosen) return;
+    sessionName = *chosen;
+  }
+
+  // The number only names the session: the first entry of that name is the one removed.
+  const git::SessionInfo* target = nullptr;
+  for (const git::SessionInfo& s : *sessions) {
+    if (s.Name == sessionName) {
+      target = &s;
+      break;
+    }
+  }
+  if (target == nullptr) {
+    ui::Errorf("✗ Session not found: {}", sessionName);
+    return;
+  }
+
+  ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
+  bool deleteBranch = readYes();
+  if (errors::Status removed = manager->RemoveSession(target->Path, deleteBranch, target->Branch); !removed) {
+    ui::Errorf("✗ Failed to cleanup session: {}", removed.error().Message());
+    return;
+  }
+  ui::Successf("✓ Cleaned up session: {}", sessionName);
 }
 
 }  // namespace
@@ -26,6 +160,7 @@ std::unique_ptr<cli::Command> newCleanupCmd() {
   auto c = makeCommand("cleanup [session-name]", "Remove worktree and optionally delete branch", kCleanupLong,
                        cli::ArgRule::AtMost, 1, cleanupSession);
   c->AddBoolFlag("all", 0, false, "Remove ALL worktrees except main/master (bulk cleanup)");
+  c->CompleteArgs = completeSessionNames;
   return c;
 }
 

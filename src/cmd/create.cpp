@@ -1,11 +1,51 @@
 // The create command, also the root's own: ask for a description and make a session.
 #include "cmd/commands.h"
+#include "cmd/input.h"
+#include "cmd/session_helpers.h"
 #include "ui/console.h"
+#include "ui/style.h"
+#include "utils/shell.h"
+#include "utils/slugify.h"
 
 namespace cmd {
 
 void createSession(cli::Command&, const std::vector<std::string>&) {
-  ui::Error("✗ This command is not available yet");
+  std::optional<session::Manager> manager = managerForCurrentDir();
+  if (!manager) return;
+
+  ui::Plain(ui::TitleStyle.Render("🚀 What are you working on? "));
+  std::optional<std::string> line = ReadLine();
+  if (!line) return;
+
+  std::string description = Trim(*line);
+  if (description.empty()) {
+    ui::Error("✗ Description cannot be empty");
+    return;
+  }
+  std::string sessionName = utils::Slugify(description);
+  // An empty slug would make the store's repository folder itself the session folder.
+  if (sessionName.empty()) {
+    ui::Error("✗ Description must contain at least one letter or digit (a-z, 0-9)");
+    return;
+  }
+
+  if (errors::Status created = manager->CreateSession(description); !created) {
+    printErrorWithTip(created.error());
+    if (errors::IsBranchExists(created.error())) {
+      ui::Infof("  Branch: {}{}", manager->Config().Branch.Prefix, sessionName);
+    }
+    return;
+  }
+
+  ui::Successf("✓ Created session: {}", sessionName);
+  ui::Infof("Branch: {}{}", manager->Config().Branch.Prefix, sessionName);
+  ui::Infof("Location: ~/.tandrel/worktrees/{}/{}", manager->RepoName(), sessionName);
+  errors::Result<std::string> worktreePath = manager->WorktreePath(sessionName);
+  if (!worktreePath) {
+    printErrorWithTip(worktreePath.error());
+    return;
+  }
+  utils::HandoffDirectory(*worktreePath, utils::InstructionsStyle::Info);
 }
 
 std::unique_ptr<cli::Command> newCreateCmd() {

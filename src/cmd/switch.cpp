@@ -1,6 +1,8 @@
 // The switch command: move into a session named on the command line.
 #include "cmd/commands.h"
+#include "cmd/session_helpers.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -10,12 +12,49 @@ constexpr const char* kSwitchLong = R"TXT(Switch to a specific session by name.
 The session name can be a partial match or the full name.
 If multiple sessions match, the first one is selected.)TXT";
 
-void switchSession(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+void switchSession(cli::Command&, const std::vector<std::string>& args) {
+  // Taken exactly as typed: matching is whole-text and case-sensitive.
+  const std::string& sessionName = args.at(0);
+  std::optional<session::Manager> manager = managerForCurrentDir();
+  if (!manager) return;
+
+  auto sessions = manager->ListSessions();
+  if (!sessions) {
+    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    return;
+  }
+  if (sessions->empty()) {
+    ui::Info("No active sessions");
+    return;
+  }
+
+  const git::SessionInfo* chosen = nullptr;
+  for (const git::SessionInfo& s : *sessions) {
+    if (s.Name == sessionName || s.Branch == sessionName) {
+      chosen = &s;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    ui::Errorf("✗ Session '{}' not found", sessionName);
+    ui::Info("Available sessions:");
+    for (const git::SessionInfo& s : *sessions) ui::PlainLine(fmt::format("  {} ({})", s.Name, s.Branch));
+    return;
+  }
+
+  ui::Successf("✓ Switched to session: {}", chosen->Name);
+  ui::PlainLine(fmt::format("Branch: {}", chosen->Branch));
+  ui::PlainLine(fmt::format("Location: {}", chosen->Path));
+  utils::HandoffDirectory(chosen->Path, utils::InstructionsStyle::Plain);
+}
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newSwitchCmd() {
-  return makeCommand("switch <session>", "Switch to a specific session", kSwitchLong, cli::ArgRule::Exactly, 1, switchSession);
+  auto c = makeCommand("switch <session>", "Switch to a specific session", kSwitchLong, cli::ArgRule::Exactly, 1,
+                       switchSession);
+  c->CompleteArgs = completeSessionNames;
+  return c;
 }
 
 }  // namespace cmd

@@ -1,0 +1,329 @@
+// The cleanup command: a named session, a numbered choice, or all sessions at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/pty.h"
+#include "support/sessions.h"
+
+namespace {
+
+using testing_support::AddSession;
+using testing_support::HasBranch;
+using testing_support::Repo;
+using testing_support::StorePath;
+using testing_support::TempDir;
+using testing_support::TestEnv;
+
+namespace fs = std::filesystem;
+
+const std::string kMenu =
+    "🗑️  Select session to cleanup:\n"
+    "\n"
+    "  1. main (main)\n"
+    "  2. alpha (feature/alpha)\n"
+    "  3. beta (feature/beta)\n"
+    "\n"
+    "Enter number (or q to quit): ";
+
+class Cleanup : public ::testing::Test {
+ protected:
+  Cleanup() {
+    alpha = AddSession(env, repo, "alpha", "feature/alpha");
+    beta = AddSession(env, repo, "beta", "feature/beta");
+  }
+  // Nothing removed: both sessions and their branches are still there.
+  void expectUntouched() {
+    EXPECT_TRUE(fs::exists(alpha));
+    EXPECT_TRUE(fs::exists(beta));
+    EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+    EXPECT_TRUE(HasBranch(repo, "feature/beta"));
+  }
+  TestEnv env;
+  Repo repo{env, "shop"};
+  std::string alpha, beta;
+};
+
+TEST_F(Cleanup, NamedSessionWithBranchQuestion) {
+  struct Case {
+    std::string input;
+    bool branchDeleted;
+  };
+  const std::vector<Case> cases = {
+      {"y\n", true}, {"Y\n", true}, {"y\r\n", true}, {"\n", false}, {"n\n", false},
+      {"yes\n", false}, {" y\n", false}, {"y \n", false}, {"", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string path = AddSession(env, repo, "task", "feature/task");
+    repo.Write("wip.txt", "uncommitted\n", path);  // forced removal takes it along
+    auto r = env.Tandrel({"cleanup", "task"}, repo.path(), cases[i].input);
+    EXPECT_EQ(r.out, "Delete branch feature/task? (y/N): ✓ Cleaned up session: task\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(HasBranch(repo, "feature/task"), !cases[i].branchDeleted);
+    if (HasBranch(repo, "feature/task")) repo.Git({"branch", "-D", "feature/task"});
+  }
+}
+
+TEST_F(Cleanup, UnmergedBranchIsDeletedWhenAskedTo) {
+  repo.Write("work.txt", "done\n", alpha);
+  repo.Commit("alpha's work", alpha);
+  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
+  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+}
+
+TEST_F(Cleanup, NameIsMatchedAgainstSessionNamesOnly) {
+  for (const std::string arg : {"feature/alpha", "Alpha", "alph"}) {
+    SCOPED_TRACE(arg);
+    auto r = env.Tandrel({"cleanup", arg}, repo.path(), "y\n");
+    EXPECT_EQ(r.out, "✗ Session not found: " + arg + "\n");
+    EXPECT_EQ(r.status, 0);
+  }
+  expectUntouched();
+}
+
+TEST_F(Cleanup, NumberedChoice) {
+  // Entry 2 by any text that starts with the number 2.
+  for (const std::string choice : {"2", " 2 ", "2x", "2 more", "+2"}) {
+    SCOPED_TRACE(choice);
+    auto r = env.Tandrel({"cleanup"}, repo.path(), choice + "\nn\n");
+    EXPECT_EQ(r.out, kMenu + "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(alpha));
+    EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+    alpha = AddSession(env, repo, "alpha", "feature/alpha");
+  }
+}
+
+TEST_F(Cleanup, InvalidOrNoChoiceRemovesNothing) {
+  struct Case {
+    std::string input, after;
+  };
+  const std::vector<Case> cases = {
+      {"0\ny\n", "✗ Invalid selection\n"},   {"-1\ny\n", "✗ Invalid selection\n"},
+      {"4\ny\n", "✗ Invalid selection\n"},   {"two\ny\n", "✗ Invalid selection\n"},
+      {"Q\ny\n", "✗ Invalid selection\n"},   {"- 2\ny\n", "✗ Invalid selection\n"},
+      {"99999999999999999999\ny\n", "✗ Invalid selection\n"},
+      {"q\ny\n", ""},  {"\ny\n", ""},  {"  \ny\n", ""},  {"", ""},
+      {std::string(70000, '2') + "\ny\n", ""},  // an over-long line is no answer
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto r = env.Tandrel({"cleanup"}, repo.path(), cases[i].input);
+    EXPECT_EQ(r.out, kMenu + cases[i].after);
+    EXPECT_EQ(r.status, 0);
+  }
+  expectUntouched();
+}
+
+TEST_F(Cleanup, EndOfInputAtTheBranchQuestionKeepsTheBranch) {
+  auto r = env.Tandrel({"cleanup"}, repo.path(), "3\n");
+  EXPECT_EQ(r.out, kMenu + "Delete branch feature/beta? (y/N): ✓ Cleaned up session: beta\n");
+  EXPECT_TRUE(HasBranch(repo, "feature/beta"));
+}
+
+TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranch) {
+  auto r = env.Tandrel({"cleanup", "main"}, alpha, "y\n");
+  EXPECT_EQ(r.out.rfind("Delete branch main? (y/N): ✗ Failed to cleanup session: failed to remove worktree: ", 0), 0u)
+      << r.out;
+  EXPECT_TRUE(fs::exists(repo.path() + "/README.md"));
+  EXPECT_TRUE(HasBranch(repo, "main"));
+}
+
+TEST_F(Cleanup, NumberLeadsToTheFirstSessionOfThatName) {
+  // A session slugged "main" shares its name with the main session, listed first.
+  repo.Git({"worktree", "remove", alpha});
+  repo.Git({"worktree", "remove", beta});
+  std::string second = AddSession(env, repo, "main", "feature/main");
+  auto r = env.Tandrel({"cleanup"}, repo.path(), "2\ny\n");
+  EXPECT_EQ(r.out.rfind("🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. main (feature/main)\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("Delete branch main? (y/N): ✗ Failed to cleanup session: "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(second));
+  EXPECT_TRUE(HasBranch(repo, "feature/main"));
+}
+
+TEST_F(Cleanup, AllRemovesEverySessionButMainAndSwitchesToMain) {
+  std::string gamma = AddSession(env, repo, "gamma", "feature/gamma");
+  // An argument beside --all plays no part.
+  for (const auto& args : {std::vector<std::string>{"cleanup", "--all"}, {"cleanup", "--all", "beta"}}) {
+    auto r = env.Tandrel(args, repo.path(), "\ny\n");
+    EXPECT_EQ(r.out,
+              "⚠️  You are about to remove the following worktrees:\n"
+              "\n"
+              "  • alpha (feature/alpha)\n"
+              "  • beta (feature/beta)\n"
+              "  • gamma (feature/gamma)\n"
+              "\n"
+              "Press Enter to continue or Ctrl+C to cancel...\n"
+              "Delete associated branches as well? (y/N): \n"
+              "✓ Successfully removed: alpha\n"
+              "✓ Successfully removed: beta\n"
+              "✓ Successfully removed: gamma\n"
+              "\n"
+              "✅ All 3 worktrees removed successfully!\n"
+              "✓ Switched to main branch\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(alpha) || fs::exists(beta) || fs::exists(gamma));
+    EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
+    alpha = AddSession(env, repo, "alpha", "feature/alpha");
+    beta = AddSession(env, repo, "beta", "feature/beta");
+    gamma = AddSession(env, repo, "gamma", "feature/gamma");
+  }
+}
+
+TEST_F(Cleanup, AllConfirmationAnswers) {
+  struct Case {
+    std::string input, tail;
+    bool removed, branchesDeleted;
+  };
+  const std::string kConfirm = "Press Enter to continue or Ctrl+C to cancel...";
+  const std::string kRemoved =
+      "\n"
+      "✓ Successfully removed: alpha\n"
+      "✓ Successfully removed: beta\n"
+      "\n"
+      "✅ All 2 worktrees removed successfully!\n"
+      "✓ Switched to main branch\n";
+  const std::vector<Case> cases = {
+      {"", kConfirm, false, false},  // end of input at the confirmation
+      {"no, stop\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, false},
+      {"\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, false},
+      {"\nY\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, true},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), cases[i].input);
+    EXPECT_EQ(r.out,
+              "⚠️  You are about to remove the following worktrees:\n"
+              "\n"
+              "  • alpha (feature/alpha)\n"
+              "  • beta (feature/beta)\n"
+              "\n" + cases[i].tail);
+    EXPECT_EQ(fs::exists(alpha), !cases[i].removed);
+    EXPECT_EQ(HasBranch(repo, "feature/alpha"), !cases[i].branchesDeleted);
+    if (!fs::exists(alpha)) alpha = AddSession(env, repo, "alpha", "feature/alpha");
+    if (!fs::exists(beta)) beta = AddSession(env, repo, "beta", "feature/beta");
+  }
+}
+
+TEST_F(Cleanup, AllKeepsSessionsOnMainOrMasterButNotOneNamedMaster) {
+  repo.Git({"branch", "master"});
+  std::string onMaster = AddSession(env, repo, "stable", "master");
+  std::string namedMaster = AddSession(env, repo, "master", "feature/master");
+  repo.Git({"worktree", "remove", alpha});
+  repo.Git({"worktree", "remove", beta});
+  auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\nn\n");
+  EXPECT_NE(r.out.find("  • master (feature/master)\n\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("stable"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(namedMaster));
+  EXPECT_TRUE(fs::exists(onMaster));
+}
+
+TEST_F(Cleanup, AllWithNothingToRemove) {
+  repo.Git({"worktree", "remove", alpha});
+  repo.Git({"worktree", "remove", beta});
+  repo.Git({"branch", "master"});
+  AddSession(env, repo, "stable", "master");
+  auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
+  EXPECT_EQ(r.out, "No worktree sessions to cleanup\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Cleanup, AllReportsEachFailureAndTheCount) {
+  AddSession(env, repo, "gamma", "feature/gamma");
+  repo.Git({"worktree", "lock", "--reason", "in use", beta});
+  auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
+  EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n✗ Failed to remove beta: failed to remove worktree: "),
+            std::string::npos)
+      << r.out;
+  const std::string tail =
+      "✓ Successfully removed: gamma\n"
+      "\n"
+      "Removed 2 out of 3 worktrees\n"
+      "✓ Switched to main branch\n";
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
+  EXPECT_TRUE(fs::exists(beta));
+  EXPECT_TRUE(HasBranch(repo, "feature/beta"));
+  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+}
+
+TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
+  struct Case {
+    std::string defaultBranch, last;
+  };
+  const std::vector<Case> cases = {
+      {"master", "✓ Switched to master branch\n"},
+      {"trunk", "ℹ Could not switch to main/master branch\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultBranch);
+    TestEnv env;
+    Repo repo(env, "shop");
+    repo.Git({"branch", "-m", "main", c.defaultBranch});
+    AddSession(env, repo, "one", "feature/one");
+    auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
+    const std::string tail = "✅ All 1 worktrees removed successfully!\n" + c.last;
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(repo.Git({"branch", "--show-current"}), c.defaultBranch);
+  }
+}
+
+TEST(CleanupOutsideRepository, ReportsTheListingFailure) {
+  TestEnv env;
+  TempDir plain;
+  for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
+    auto r = env.Tandrel(args, plain.path(), "1\ny\n");
+    EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PtyProcess;
+using testing_support::TandrelBin;
+
+TEST_F(Cleanup, ColoursOnATerminal) {
+  PtyProcess p(env, {TandrelBin(), "cleanup"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("(or q to quit): ")) << p.Output();
+  p.Write("x\n");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(),
+            "\x1b[35;1m🗑️  Select session to cleanup:\x1b[0;22m\r\n"
+            "\r\n"
+            "\x1b[34m  1. main (main)\r\n\x1b[0m"
+            "\x1b[34m  2. alpha (feature/alpha)\r\n\x1b[0m"
+            "\x1b[34m  3. beta (feature/beta)\r\n\x1b[0m"
+            "\r\n"
+            "Enter number (or q to quit): x\r\n"
+            "\x1b[31m✗ Invalid selection\x1b[0m\r\n");
+  expectUntouched();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CleanupWithoutSessions, SaysSoBeforeLookingAtTheFlag) {
+  TestEnv env;
+  Repo repo(env, "shop");
+  repo.Git({"checkout", "-q", "--detach"});
+  for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}, {"cleanup", "x"}}) {
+    auto r = env.Tandrel(args, repo.path(), "\ny\n");
+    EXPECT_EQ(r.out, "No active sessions to cleanup\n");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace

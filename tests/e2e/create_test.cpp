@@ -1,0 +1,213 @@
+// The create command (and the bare program): a typed description becomes a session.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/pty.h"
+#include "support/sessions.h"
+
+namespace {
+
+using testing_support::AddSession;
+using testing_support::HasBranch;
+using testing_support::Repo;
+using testing_support::StorePath;
+using testing_support::TandrelBin;
+using testing_support::TestEnv;
+using testing_support::WriteFile;
+
+namespace fs = std::filesystem;
+
+const std::string kPrompt = "🚀 What are you working on? ";
+
+std::string created(const TestEnv& env, const std::string& slug, const std::string& branch,
+                    const std::string& repoName = "shop") {
+  return kPrompt + "✓ Created session: " + slug + "\nBranch: " + branch + "\nLocation: ~/.tandrel/worktrees/" +
+         repoName + "/" + slug + "\n\ncd " + StorePath(env, repoName, slug) + "\n";
+}
+
+class Create : public ::testing::Test {
+ protected:
+  Create() { env.Set("TANDREL_SHELL_WRAPPER", "1"); }
+  TestEnv env;
+  Repo repo{env, "shop"};
+};
+
+TEST_F(Create, MakesBranchAndWorktreeFromTrimmedDescription) {
+  // The bare program and `create` share the handler; words after `create` are ignored.
+  const std::vector<std::vector<std::string>> invocations = {{}, {"create"}, {"create", "ignored", "words"}};
+  for (size_t i = 0; i < invocations.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string description = "Add search page! " + std::to_string(i);
+    std::string slug = "add-search-page-" + std::to_string(i);
+    auto r = env.Tandrel(invocations[i], repo.path(), "  \t" + description + "  \n");
+    EXPECT_EQ(r.out, created(env, slug, "feature/" + slug));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(repo.Git({"branch", "--show-current"}, StorePath(env, "shop", slug)), "feature/" + slug);
+  }
+}
+
+TEST_F(Create, NoteAndInstructionsWithoutTheWrapper) {
+  struct Case {
+    std::optional<std::string> wrapper, shell;
+    std::string rc;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, "~/.bashrc"},
+      {"0", "/bin/zsh", "~/.zshrc"},
+      {"true", "/usr/local/bin/zsh", "~/.bashrc"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    env.Set("TANDREL_SHELL_WRAPPER", c.wrapper);
+    env.Set("SHELL", c.shell);
+    std::string slug = "task-" + std::to_string(++n);
+    auto r = env.Tandrel({}, repo.path(), "Task " + std::to_string(n) + "\n");
+    EXPECT_EQ(r.out, created(env, slug, "feature/" + slug) +
+                         "\n💡 Note: Shell integration is not active.\n"
+                         "To enable automatic directory switching, add this to your " + c.rc + ":\n"
+                         "  eval \"$(tandrel shell-init)\"\n"
+                         "  \n"
+                         "Then reload your shell:\n"
+                         "  source " + c.rc + "\n");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(Create, RefusedInputCreatesNothing) {
+  struct Case {
+    std::string input, out;
+  };
+  const std::vector<Case> cases = {
+      {"\n", kPrompt + "✗ Description cannot be empty\n"},
+      {" \t  \r\n", kPrompt + "✗ Description cannot be empty\n"},
+      {"", kPrompt},                                   // end of input at the prompt
+      {std::string(70000, 'a') + "\n", kPrompt},       // a line over 64 KiB is no answer
+      {"!!! ###\n", kPrompt + "✗ Description must contain at least one letter or digit (a-z, 0-9)\n"},
+      {"日本語\n", kPrompt + "✗ Description must contain at least one letter or digit (a-z, 0-9)\n"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto r = env.Tandrel({}, repo.path(), cases[i].input);
+    EXPECT_EQ(r.out, cases[i].out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
+  EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
+}
+
+TEST_F(Create, EmptySlugNeverTurnsTheStoreFolderIntoASession) {
+  // With a prefix that is a valid branch name alone, an empty slug would have put a
+  // worktree at the repository's store folder, where every other session lives.
+  WriteFile(env.home() + "/.tandrel/config.yaml", "branch:\n    prefix: wip-\n");
+  auto r = env.Tandrel({}, repo.path(), "???\n");
+  EXPECT_EQ(r.out, kPrompt + "✗ Description must contain at least one letter or digit (a-z, 0-9)\n");
+  EXPECT_FALSE(HasBranch(repo, "wip-"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
+}
+
+TEST_F(Create, ExistingBranchPrintsErrorTipAndBranch) {
+  repo.Git({"branch", "feature/add-login"});
+  auto r = env.Tandrel({}, repo.path(), "Add login\n");
+  EXPECT_EQ(r.out, kPrompt +
+                       "✗ branch already exists: feature/add-login\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
+                       "  Branch: feature/add-login\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "add-login")));
+}
+
+TEST_F(Create, CustomPrefixNamesTheBranch) {
+  WriteFile(env.home() + "/.tandrel/config.yaml", "branch:\n    prefix: jo/\n");
+  repo.Git({"branch", "jo/taken"});
+  auto r = env.Tandrel({}, repo.path(), "Taken\n");
+  EXPECT_EQ(r.out, kPrompt +
+                       "✗ branch already exists: jo/taken\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
+                       "  Branch: jo/taken\n");
+  r = env.Tandrel({}, repo.path(), "Fresh one\n");
+  EXPECT_EQ(r.out, created(env, "fresh-one", "jo/fresh-one"));
+}
+
+TEST_F(Create, AlreadyOnTheBranchPrintsTipWithoutBranchLine) {
+  repo.Git({"checkout", "-q", "-b", "feature/add-login"});
+  auto r = env.Tandrel({}, repo.path(), "Add login\n");
+  EXPECT_EQ(r.out, kPrompt +
+                       "✗ already on branch: feature/add-login\n"
+                       "  Tip: Switch to main/master branch first, or use a different description\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Create, ExistingSessionFolderLeavesNoBranch) {
+  WriteFile(StorePath(env, "shop", "add-login"), "not a folder\n");
+  auto r = env.Tandrel({}, repo.path(), "Add login\n");
+  EXPECT_EQ(r.out, kPrompt + "✗ worktree already exists: " + StorePath(env, "shop", "add-login") +
+                       "\n  Tip: Use a different description or remove the existing directory\n");
+  EXPECT_FALSE(HasBranch(repo, "feature/add-login"));
+}
+
+TEST_F(Create, FailedWorktreeStepTakesTheNewBranchAway) {
+  // A worktree git still has registered at the session folder, though the folder and
+  // its branch are gone, makes git refuse to add the worktree after the branch exists.
+  std::string stale = AddSession(env, repo, "add-login", "feature/add-login");
+  repo.Git({"checkout", "-q", "--detach"}, stale);
+  repo.Git({"branch", "-D", "feature/add-login"});
+  fs::remove_all(stale);
+
+  auto r = env.Tandrel({}, repo.path(), "Add login\n");
+  EXPECT_EQ(r.out.rfind(kPrompt + "✗ failed to create worktree: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("already registered"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(HasBranch(repo, "feature/add-login"));
+}
+
+TEST_F(Create, FromASubfolderLandsInTheRepositoryStore) {
+  fs::create_directories(repo.path() + "/src/deep");
+  auto r = env.Tandrel({}, repo.path() + "/src/deep", "Deep work\n");
+  EXPECT_EQ(r.out, created(env, "deep-work", "feature/deep-work"));
+  // Listed as a session of the repository.
+  r = env.Tandrel({"switch", "deep-work"}, repo.path());
+  EXPECT_EQ(r.out, "✓ Switched to session: deep-work\nBranch: feature/deep-work\nLocation: " +
+                       StorePath(env, "shop", "deep-work") + "\n\ncd " + StorePath(env, "shop", "deep-work") + "\n");
+}
+
+TEST_F(Create, FromAnotherSessionStartsAtItsHead) {
+  auto r = env.Tandrel({}, repo.path(), "First\n");
+  ASSERT_EQ(r.out, created(env, "first", "feature/first"));
+  std::string first = StorePath(env, "shop", "first");
+  repo.Write("first.txt", "1\n", first);
+  repo.Commit("first's work", first);
+
+  r = env.Tandrel({}, first, "Second\n");
+  EXPECT_EQ(r.out, created(env, "second", "feature/second"));
+  EXPECT_EQ(repo.Git({"rev-parse", "feature/second"}), repo.Git({"rev-parse", "feature/first"}));
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::PtyProcess;
+
+TEST_F(Create, ColoursOnATerminal) {
+  PtyProcess p(env, {TandrelBin(), "create"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("working on? \x1b[0m")) << p.Output();
+  p.Write("Pty task\n");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output(),
+            "\x1b[1;38;5;205m🚀 What are you working on? \x1b[0mPty task\r\n"
+            "\x1b[32m✓ Created session: pty-task\r\n\x1b[0m"
+            "\x1b[34mBranch: feature/pty-task\r\n\x1b[0m"
+            "\x1b[34mLocation: ~/.tandrel/worktrees/shop/pty-task\r\n\x1b[0m"
+            "\r\ncd " + StorePath(env, "shop", "pty-task") + "\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The switch command: move into a session named exactly by its name or its branch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/sessions.h"
+
+namespace {
+
+using testing_support::AddSession;
+using testing_support::Repo;
+using testing_support::TempDir;
+using testing_support::TestEnv;
+
+std::string switched(const std::string& name, const std::string& branch, const std::string& path) {
+  return "✓ Switched to session: " + name + "\nBranch: " + branch + "\nLocation: " + path + "\n\ncd " + path + "\n";
+}
+
+class Switch : public ::testing::Test {
+ protected:
+  Switch() {
+    env.Set("TANDREL_SHELL_WRAPPER", "1");
+    alpha = AddSession(env, repo, "alpha", "feature/alpha");
+    beta = AddSession(env, repo, "beta", "feature/beta");
+  }
+  TestEnv env;
+  Repo repo{env, "shop"};
+  std::string alpha, beta;
+};
+
+TEST_F(Switch, ChoosesByNameOrBranch) {
+  struct Case {
+    std::string arg, out;
+  };
+  const std::vector<Case> cases = {
+      {"alpha", switched("alpha", "feature/alpha", alpha)},
+      {"feature/beta", switched("beta", "feature/beta", beta)},
+      {"main", switched("main", "main", repo.path())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    // From inside a session too: every worktree sees the same list.
+    for (const std::string& dir : {repo.path(), beta}) {
+      auto r = env.Tandrel({"switch", c.arg}, dir);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+    }
+  }
+}
+
+TEST_F(Switch, InexactNamesAreNotFound) {
+  for (const std::string arg : {"Alpha", "alp", " alpha", "alpha ", "feature/", "feature"}) {
+    SCOPED_TRACE("[" + arg + "]");
+    auto r = env.Tandrel({"switch", arg}, repo.path());
+    EXPECT_EQ(r.out, "✗ Session '" + arg +
+                         "' not found\n"
+                         "Available sessions:\n"
+                         "  main (main)\n"
+                         "  alpha (feature/alpha)\n"
+                         "  beta (feature/beta)\n");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(Switch, FirstMatchInListOrderWins) {
+  // The main worktree's branch is named like the session "alpha": main comes first.
+  repo.Git({"checkout", "-q", "-b", "alpha"});
+  auto r = env.Tandrel({"switch", "alpha"}, repo.path());
+  EXPECT_EQ(r.out, switched("main", "alpha", repo.path()));
+}
+
+TEST_F(Switch, NoteIsInfoAndInstructionsArePlain) {
+  env.Set("TANDREL_SHELL_WRAPPER", std::nullopt);
+  env.Set("SHELL", "/usr/bin/zsh");
+  auto r = env.Tandrel({"switch", "beta"}, repo.path());
+  EXPECT_EQ(r.out, switched("beta", "feature/beta", beta) +
+                       "\n💡 Note: Shell integration is not active.\n"
+                       "To enable automatic directory switching, add this to your ~/.zshrc:\n"
+                       "  eval \"$(tandrel shell-init)\"\n"
+                       "  \n"
+                       "Then reload your shell:\n"
+                       "  source ~/.zshrc\n");
+}
+
+TEST(SwitchOutsideRepository, ReportsTheListingFailure) {
+  TestEnv env;
+  TempDir plain;
+  auto r = env.Tandrel({"switch", "x"}, plain.path());
+  EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwitchWithoutSessions, SaysSo) {
+  // A detached main worktree is not a session; with no other, the list is empty.
+  TestEnv env;
+  Repo repo(env, "shop");
+  repo.Git({"checkout", "-q", "--detach"});
+  auto r = env.Tandrel({"switch", "main"}, repo.path());
+  EXPECT_EQ(r.out, "No active sessions\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

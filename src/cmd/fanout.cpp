@@ -1,5 +1,18 @@
 // The fanout command: rebase every other worktree onto the current branch.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cmd/commands.h"
+#include "cmd/input.h"
+#include "git/rebase.h"
+#include "git/repository.h"
+#include "git/run.h"
+#include "git/types.h"
+#include "git/worktree.h"
+#include "platform/env.h"
+#include "session/manager.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -17,12 +30,168 @@ Safety checks before fanout:
 Examples:
   tandrel fanout    # Interactive confirmation and fanout)TXT";
 
-void fanoutBranches(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+// Plan markers: changes waiting (unsafe), ahead of the source (unsafe), ready.
+const ui::Color kDirtyColor{33, 1};
+const ui::Color kAheadColor{31, 1};
+const ui::Color kSafeColor{32};
+
+struct rebaseOutcome {
+  bool success = false;
+  bool conflict = false;  // only ever together with err
+  std::optional<errors::Error> err;
+};
+
+// Puts the worktree back on its branch as it was before the rebase began.
+void abortRebaseInWorktree(const std::string& worktreePath) {
+  (void)git::Run(worktreePath, platform::OutputMode::Silent, {"rebase", "--abort"});
+}
+
+// Rebases the branch checked out in `worktreePath` onto `branch`; a conflict is aborted.
+rebaseOutcome rebaseWorktree(const std::string& worktreePath, const std::string& branch) {
+  platform::ProcessResult r = git::Run(worktreePath, platform::OutputMode::Combined, {"rebase", branch});
+  if (r.ok()) return {true, false, std::nullopt};
+  if (git::IsConflictOutput(r.output)) {
+    abortRebaseInWorktree(worktreePath);
+    return {false, true, errors::Error("rebase conflict detected, auto-aborted")};
+  }
+  return {false, false,
+          errors::Error(fmt::format("rebase failed: {}, output: {}", r.error->Message(), r.output), *r.error)};
+}
+
+// The first word of the reply, lower-cased: blanks before it skipped, ended by a blank.
+std::string firstWordLower(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  size_t end = line.find_first_of(" \t", start);
+  std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return word;
+}
+
+void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
+  auto cwd = platform::CurrentDir();
+  if (!cwd) {
+    ui::Error("✗ Failed to get current directory");
+    return;
+  }
+  const std::string& currentDir = *cwd;
+
+  session::Manager manager = session::NewManager(currentDir);
+  auto branch = manager.GetCurrentBranch();
+  if (!branch) {
+    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
+    return;
+  }
+  const std::string& currentBranch = *branch;
+  // A detached HEAD has no branch to rebase onto; every target would look up to date.
+  if (currentBranch.empty()) {
+    ui::Errorf("✗ Failed to get current branch: {}", "not on a branch (detached HEAD)");
+    return;
+  }
+
+  auto listed = git::NewWorktreeManager(currentDir).List();
+  if (!listed) {
+    ui::Errorf("✗ Failed to list worktrees: {}", listed.error().Message());
+    return;
+  }
+
+  std::vector<git::Worktree> targetWorktrees;
+  for (const git::Worktree& wt : *listed) {
+    if (wt.Path != currentDir && !wt.Branch.empty() && wt.Branch != currentBranch) targetWorktrees.push_back(wt);
+  }
+  if (targetWorktrees.empty()) {
+    ui::Info("No other worktrees found to fanout to");
+    return;
+  }
+
+  ui::Title("Fanout Plan");
+  ui::Infof("Source: {} (current branch)", currentBranch);
+  ui::Infof("Targets: {} worktree(s)", targetWorktrees.size());
+  ui::PlainLine();
+
+  std::vector<git::Worktree> safeWorktrees;
+  std::vector<git::Worktree> unsafeWorktrees;
+  for (const git::Worktree& wt : targetWorktrees) {
+    if (git::HasUncommittedChanges(wt.Path)) {
+      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
+      ui::PlainLine("     ⚠ Has uncommitted changes - cannot fanout");
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
+    auto diff = git::GetCommitCountDifference(wt.Path, currentBranch);
+    if (!diff) {
+      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, diff.error().Message());
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
+    if (*diff > 0) {
+      kAheadColor.Printf("  ↑ {} ({})\n", wt.Branch, wt.Path);
+      ui::Plain(fmt::format("     ⚠ Ahead of {} by {} commit(s) - cannot fanout\n", currentBranch, *diff));
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
+    kSafeColor.Printf("  ○ {} ({})\n", wt.Branch, wt.Path);
+    if (*diff < 0) {
+      ui::Plain(fmt::format("     Behind by {} commit(s)\n", std::abs(*diff)));
+    } else {
+      ui::PlainLine("     Up to date");
+    }
+    safeWorktrees.push_back(wt);
+  }
+  ui::PlainLine();
+
+  if (!unsafeWorktrees.empty()) {
+    ui::Errorf("✗ Cannot fanout: {} worktree(s) failed safety checks", unsafeWorktrees.size());
+    ui::Info("Please fix the issues above before running fanout");
+    return;
+  }
+
+  ui::Title("Ready to Fanout");
+  ui::Warningf("This will rebase {} worktree(s) onto {}", safeWorktrees.size(), currentBranch);
+  ui::Info("Worktrees will be preserved after successful fanout");
+  ui::PlainLine();
+  ui::Plain("Continue? (yes/no): ");
+  std::optional<std::string> reply = ReadLine();
+  if (!reply || firstWordLower(*reply) != "yes") {
+    ui::Info("Fanout cancelled");
+    return;
+  }
+
+  ui::Title("Fanout Progress");
+  ui::PlainLine();
+  int successCount = 0;
+  for (const git::Worktree& wt : safeWorktrees) {
+    ui::Infof("Rebasing {} onto {}...", wt.Branch, currentBranch);
+    rebaseOutcome result = rebaseWorktree(wt.Path, currentBranch);
+    if (result.success) {
+      ui::Success("  ✓ Success");
+      ++successCount;
+      continue;
+    }
+    if (result.conflict) {
+      ui::Error("  ✗ Conflict detected, auto-aborted");
+      ui::Errorf("✗ Fanout stopped at {} due to conflict", wt.Branch);
+      ui::Info("Please resolve conflicts manually before continuing");
+      return;
+    }
+    ui::Errorf("  ✗ Failed: {}", result.err->Message());
+    ui::Errorf("✗ Fanout stopped at {}", wt.Branch);
+    return;
+  }
+
+  ui::PlainLine();
+  ui::Title("Fanout Complete");
+  ui::Successf("✓ Successfully fanned out to {} worktree(s)", successCount);
+  ui::Infof("All worktrees are now synchronized with {}", currentBranch);
+}
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newFanoutCmd() {
-  return makeCommand("fanout", "Propagate current branch commits to all other worktrees", kFanoutLong, cli::ArgRule::None, 0, fanoutBranches);
+  return makeCommand("fanout", "Propagate current branch commits to all other worktrees", kFanoutLong,
+                     cli::ArgRule::None, 0, fanoutBranches);
 }
 
 }  // namespace cmd

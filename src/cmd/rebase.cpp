@@ -1,5 +1,15 @@
 // The rebase command: commit a worktree's changes and rebase the current branch onto them.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cmd/commands.h"
+#include "cmd/input.h"
+#include "git/repository.h"
+#include "git/types.h"
+#include "git/worktree.h"
+#include "platform/env.h"
+#include "session/manager.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -21,12 +31,211 @@ Examples:
   tandrel rebase /path/to/worktree  # Rebase specific worktree by path
   tandrel rebase feature-branch     # Rebase worktree by branch name)TXT";
 
-void rebaseSession(cli::Command&, const std::vector<std::string>&) { ui::Error("✗ This command is not available yet"); }
+// Markers of the numbered list: changes waiting, commits ahead, nothing new.
+const ui::Color kDirtyColor{33, 1};
+const ui::Color kAheadColor{32};
+const ui::Color kIdleColor{90};
+
+// The worktree's branch, or the last element of its folder when it has none.
+std::string getWorktreeDisplayName(const git::Worktree& wt, const std::string& /*currentDir*/) {
+  if (!wt.Branch.empty()) return wt.Branch;
+  return platform::BaseName(wt.Path);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// A path is absolute or starts with "." or "~"; anything else names a branch.
+bool isPathArgument(const std::string& arg) { return startsWith(arg, "/") || startsWith(arg, ".") || startsWith(arg, "~"); }
+
+// The folder a path argument stands for when read as a path: "~" is the home folder, a
+// relative path is taken from the current folder.
+std::string resolvePathArgument(const std::string& arg, const std::string& currentDir) {
+  if (arg == "~" || startsWith(arg, "~/")) {
+    auto home = platform::HomeDir();
+    if (!home) return "";
+    return platform::CleanPath(*home + arg.substr(1));
+  }
+  if (startsWith(arg, "/")) return platform::CleanPath(arg);
+  return platform::CleanPath(currentDir + "/" + arg);
+}
+
+// The worktree an argument names: a path matches a worktree folder that is the same text
+// or ends with it (failing that, the folder the path resolves to); a branch matches exactly.
+std::optional<git::Worktree> findTarget(const std::vector<git::Worktree>& worktrees, const std::string& arg,
+                                        const std::string& currentDir) {
+  if (!isPathArgument(arg)) {
+    for (const git::Worktree& wt : worktrees) {
+      if (wt.Branch == arg) return wt;
+    }
+    return std::nullopt;
+  }
+  for (const git::Worktree& wt : worktrees) {
+    if (wt.Path == arg || endsWith(wt.Path, arg)) return wt;
+  }
+  std::string resolved = resolvePathArgument(arg, currentDir);
+  if (resolved.empty()) return std::nullopt;
+  for (const git::Worktree& wt : worktrees) {
+    if (platform::CleanPath(wt.Path) == resolved) return wt;
+  }
+  return std::nullopt;
+}
+
+// Numbered choice among the other worktrees that have a branch; nothing when the user
+// quits, gives no answer or an invalid one (the last is reported).
+std::optional<git::Worktree> selectWorktreeForRebase(const std::vector<git::Worktree>& worktrees,
+                                                     const std::string& currentDir) {
+  std::vector<git::Worktree> availableWorktrees;
+  for (const git::Worktree& wt : worktrees) {
+    if (wt.Path != currentDir && !wt.Branch.empty()) availableWorktrees.push_back(wt);
+  }
+  if (availableWorktrees.empty()) {
+    ui::Info("No worktrees available for rebase");
+    return std::nullopt;
+  }
+
+  auto branch = git::GetCurrentBranch(currentDir);
+  std::string currentBranch = branch ? *branch : "";
+
+  ui::Title("Select worktree to rebase:");
+  ui::PlainLine();
+  for (size_t i = 0; i < availableWorktrees.size(); ++i) {
+    const git::Worktree& wt = availableWorktrees[i];
+    const char* statusIcon = "○";
+    const ui::Color* statusColor = &kIdleColor;
+    if (git::HasUncommittedChanges(wt.Path)) {
+      statusIcon = "●";
+      statusColor = &kDirtyColor;
+    } else if (auto diff = git::GetCommitCountDifference(wt.Path, currentBranch); diff && *diff > 0) {
+      statusIcon = "↑";
+      statusColor = &kAheadColor;
+    }
+    statusColor->Printf("  {}. {} {} ({})\n", i + 1, statusIcon, getWorktreeDisplayName(wt, currentDir), wt.Branch);
+    ui::Plain(fmt::format("     Path: {}\n", wt.Path));
+  }
+  ui::PlainLine();
+  ui::Plain("Enter number (or q to quit): ");
+
+  std::optional<std::string> line = ReadLine();
+  if (!line) return std::nullopt;
+  std::string reply = Trim(*line);
+  if (reply.empty() || reply == "q") return std::nullopt;
+  std::optional<long long> n = ParseLeadingInt(reply);
+  if (!n || *n < 1 || *n > static_cast<long long>(availableWorktrees.size())) {
+    ui::Error("✗ Invalid selection");
+    return std::nullopt;
+  }
+  return availableWorktrees[static_cast<size_t>(*n - 1)];
+}
+
+// The typed commit message, trimmed; empty when nothing was typed or input ended.
+std::string promptForCommitMessage() {
+  ui::Plain("Enter commit message: ");
+  std::optional<std::string> line = ReadLine();
+  if (!line) return "";
+  return Trim(*line);
+}
+
+void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
+  auto cwd = platform::CurrentDir();
+  if (!cwd) {
+    ui::Error("✗ Failed to get current directory");
+    return;
+  }
+  const std::string& currentDir = *cwd;
+
+  session::Manager manager = session::NewManager(currentDir);
+  auto branch = manager.GetCurrentBranch();
+  if (!branch) {
+    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
+    return;
+  }
+  const std::string& currentBranch = *branch;
+
+  auto listed = git::NewWorktreeManager(currentDir).List();
+  if (!listed) {
+    ui::Errorf("✗ Failed to list worktrees: {}", listed.error().Message());
+    return;
+  }
+  const std::vector<git::Worktree>& worktrees = *listed;
+  if (worktrees.empty()) {
+    ui::Info("No worktrees found");
+    return;
+  }
+
+  std::optional<git::Worktree> target;
+  if (args.empty()) {
+    target = selectWorktreeForRebase(worktrees, currentDir);
+    if (!target) return;
+  } else {
+    target = findTarget(worktrees, args[0], currentDir);
+    if (!target) {
+      ui::Errorf("✗ Worktree '{}' not found", args[0]);
+      ui::Info("Available worktrees:");
+      for (const git::Worktree& wt : worktrees) {
+        ui::Plain(fmt::format("  {} ({})\n", getWorktreeDisplayName(wt, currentDir), wt.Branch));
+        ui::Plain(fmt::format("    Path: {}\n", wt.Path));
+      }
+      return;
+    }
+  }
+
+  if (target->Branch == currentBranch) {
+    ui::Errorf("✗ Cannot rebase {} onto itself", currentBranch);
+    return;
+  }
+
+  std::string displayName = getWorktreeDisplayName(*target, currentDir);
+  ui::Infof("Rebasing {} onto {}", displayName, currentBranch);
+  ui::PlainLine();
+
+  if (git::HasUncommittedChanges(target->Path)) {
+    std::string message = promptForCommitMessage();
+    if (message.empty()) {
+      ui::Error("✗ Commit message cannot be empty");
+      return;
+    }
+    ui::Info("Committing changes...");
+    if (auto st = manager.CommitAndRebaseSession(target->Path, message); !st) {
+      ui::Errorf("✗ Failed: {}", st.error().Message());
+      return;
+    }
+  } else {
+    ui::Info("No uncommitted changes, rebasing existing commits...");
+    if (auto st = manager.RebaseSession(target->Path); !st) {
+      ui::Errorf("✗ Failed: {}", st.error().Message());
+      return;
+    }
+  }
+
+  ui::Successf("✓ Successfully rebased {} onto {}", displayName, currentBranch);
+  ui::Infof("Worktree preserved at: {}", target->Path);
+}
+
+// Offers the branches of the repository's worktrees.
+std::vector<std::string> completeRebaseTargets(const std::vector<std::string>& args, const std::string& toComplete) {
+  if (!args.empty()) return {};
+  auto cwd = platform::CurrentDir();
+  if (!cwd) return {};
+  auto listed = git::NewWorktreeManager(*cwd).List();
+  if (!listed) return {};
+  std::vector<std::string> names;
+  for (const git::Worktree& wt : *listed) {
+    if (!wt.Branch.empty() && startsWith(wt.Branch, toComplete)) names.push_back(wt.Branch);
+  }
+  return names;
+}
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newRebaseCmd() {
-  return makeCommand("rebase [worktree-path|branch-name]", "Commit changes in a worktree and rebase to current branch", kRebaseLong, cli::ArgRule::AtMost, 1, rebaseSession);
+  auto c = makeCommand("rebase [worktree-path|branch-name]", "Commit changes in a worktree and rebase to current branch",
+                       kRebaseLong, cli::ArgRule::AtMost, 1, rebaseSession);
+  c->CompleteArgs = completeRebaseTargets;
+  return c;
 }
 
 }  // namespace cmd

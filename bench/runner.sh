@@ -3,7 +3,8 @@
 # (collecting its output, and silent) against git started directly by hyperfine. The
 # driver with no runs gives its own start-up, so
 #   per-run overhead = (driver N - driver 0) / N - git alone,
-# in wall time (medians) and in CPU time (user + system).
+# in wall time (medians) and in CPU time (user + system). A bash loop making the same
+# runs shows what a loop of short runs costs on this machine, apart from the runner.
 # Extra words go to hyperfine (for example --export-markdown runner.md).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,6 +40,7 @@ HOME="$work" hyperfine -N --warmup 3 --min-runs 20 \
   --command-name "driver 0" "$driver 0" \
   --command-name "driver $runs combined" "$driver $runs combined" \
   --command-name "driver $runs silent" "$driver $runs silent" \
+  --command-name "shell loop $runs" "bash -c 'for ((i = 0; i < $runs; i++)); do git rev-parse --git-dir >/dev/null; done'" \
   "$@"
 
 python3 - "$work/git.json" "$work/driver.json" "$runs" <<'PY'
@@ -52,6 +54,8 @@ cpu = lambda r: r["user"] + r["system"]
 # Wall time is what a user waits for; CPU time (user + system) stays fair when other
 # work shares the machine and a long loop gets preempted more often than one short run.
 print(f"\ngit alone: {git['median'] * 1e3:.3f} ms wall (median), {cpu(git) * 1e3:.3f} ms CPU a run")
+loop = drv[f"shell loop {n}"]
+print(f"the same runs from a bash loop: {loop['median'] / n * 1e3:.3f} ms wall, {cpu(loop) / n * 1e3:.3f} ms CPU a run")
 for mode in ("combined", "silent"):
     r = drv[f"driver {n} {mode}"]
     wall = (r["median"] - drv["driver 0"]["median"]) / n

@@ -118,8 +118,11 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
     return;
   }
 
+  // Removals run from the main folder: the working folder may be a session that goes,
+  // and git cannot delete its branch from a folder that no longer exists.
+  session::Manager remover = session::NewManager(manager->MainRepoPath());
   if (cmd.GetBool("all")) {
-    cleanupAllSessions(*manager, *sessions);
+    cleanupAllSessions(remover, *sessions);
     return;
   }
 
@@ -147,7 +150,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
-  if (errors::Status removed = manager->RemoveSession(target->Path, deleteBranch, target->Branch); !removed) {
+  if (errors::Status removed = remover.RemoveSession(target->Path, deleteBranch, target->Branch); !removed) {
     ui::Errorf("✗ Failed to cleanup session: {}", removed.error().Message());
     return;
   }

@@ -54,6 +54,18 @@ struct Fd {
   }
 };
 
+// A pipe whose ends are not inherited by children (dup2 onto 0-2 clears the flag there).
+bool makePipe(int fds[2]) {
+#if defined(__APPLE__)
+  if (::pipe(fds) != 0) return false;
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+  return true;
+#else
+  return ::pipe2(fds, O_CLOEXEC) == 0;
+#endif
+}
+
 // Ignores SIGINT and SIGQUIT while a foreground child runs, as system(3) does.
 struct IgnoreInterrupts {
   struct sigaction oldInt {}, oldQuit {};
@@ -117,7 +129,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   Fd readEnd, writeEnd;
   if (collect) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (!makePipe(fds)) {
       result.error = errors::Error("pipe: " + sysError(errno));
       return result;
     }

@@ -26,6 +26,8 @@ class Manager {
   // The repository's name in the worktree store: the last element of its main folder.
   const std::string& RepoName() const { return repoName_; }
   const config::Config& Config() const { return config_; }
+  // The repository's main folder, in which the worktree commands run.
+  const std::string& MainRepoPath() const { return worktreeManager_.RepoPath(); }
   // The session folder for a slug: ~/.tandrel/worktrees/<repoName>/<slug>.
   errors::Result<std::string> WorktreePath(const std::string& sessionName) const;
 

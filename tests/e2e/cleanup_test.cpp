@@ -70,6 +70,31 @@ TEST_F(Cleanup, NamedSessionWithBranchQuestion) {
   }
 }
 
+TEST_F(Cleanup, SessionRemovedFromInsideItselfLosesItsBranchToo) {
+  repo.Write("work.txt", "done\n", alpha);
+  repo.Commit("alpha's work", alpha);
+  auto r = env.Tandrel({"cleanup", "alpha"}, alpha + "/", "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
+  EXPECT_FALSE(fs::exists(alpha));
+  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+}
+
+TEST_F(Cleanup, AllFromInsideASessionRemovesEveryBranch) {
+  std::string gamma = AddSession(env, repo, "gamma", "feature/gamma");
+  auto r = env.Tandrel({"cleanup", "--all"}, alpha, "\ny\n");
+  // The working folder is gone by the time the branch switch runs in it.
+  const std::string tail =
+      "✓ Successfully removed: alpha\n"
+      "✓ Successfully removed: beta\n"
+      "✓ Successfully removed: gamma\n"
+      "\n"
+      "✅ All 3 worktrees removed successfully!\n"
+      "ℹ Could not switch to main/master branch\n";
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
+  EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
+  EXPECT_FALSE(fs::exists(gamma));
+}
+
 TEST_F(Cleanup, UnmergedBranchIsDeletedWhenAskedTo) {
   repo.Write("work.txt", "done\n", alpha);
   repo.Commit("alpha's work", alpha);

@@ -231,6 +231,9 @@ errors::Status RunProgram(Model& model) {
   const char* term = std::getenv("TERM");
   const bool control = (inTty || outTty) && !(term != nullptr && std::string_view(term) == "dumb");
 
+  // Without standard input there are no keys, and its number would go to the next file opened.
+  if (::fcntl(0, F_GETFD) < 0) return errors::Error("standard input is closed");
+
   std::fflush(stdout);
   TerminalSession session;
   if (errors::Status st = session.Setup(inTty, control); !st.ok()) return st;
@@ -250,6 +253,12 @@ errors::Status RunProgram(Model& model) {
     }
   };
   auto outputGone = [] { return errors::Error("failed to draw: " + errnoText(errno)); };
+  // Clears the list before the caller reports the error.
+  auto leave = [&](errors::Error err) -> errors::Status {
+    renderer.Draw("");
+    renderer.Finish();
+    return err;
+  };
 
   while (!done && !endOfInput) {
     if (!renderer.Draw(model.ViewFor(height))) return outputGone();
@@ -259,7 +268,7 @@ errors::Status RunProgram(Model& model) {
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return errors::Error("failed to read input: " + errnoText(errno));
+      return leave(errors::Error("failed to read input: " + errnoText(errno)));
     }
     if (ready == 0) {
       deliver(decoder.Flush(false));
@@ -283,13 +292,10 @@ errors::Status RunProgram(Model& model) {
           interrupt = sigs[i];
         }
       }
-      if (interrupt != 0) {
-        renderer.Draw("");
-        return errors::Error("interrupted by signal: " + signalText(interrupt));
-      }
+      if (interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(interrupt)));
     }
 
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       // One byte at a time, so nothing past the chosen key is taken from standard input:
       // what follows stays for the command run afterwards.
       for (int taken = 0; !done && taken < kMaxBytesPerDraw; ++taken) {
@@ -305,8 +311,7 @@ errors::Status RunProgram(Model& model) {
         } else if (errno == EAGAIN) {
           break;
         } else {
-          renderer.Draw("");
-          return errors::Error("failed to read input: " + errnoText(errno));
+          return leave(errors::Error("failed to read input: " + errnoText(errno)));
         }
         pollfd more{0, POLLIN, 0};
         if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;

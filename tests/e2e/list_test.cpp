@@ -239,6 +239,11 @@ TEST_F(ListTest, NoSessionsAndFailures) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "No active sessions\n");
 
+  env.Git(repo.path(), {"checkout", "-q", "main"});
+  auto closed = env.Run({"sh", "-c", "exec \"$0\" list <&-", testing_support::TandrelBin()}, repo.path());
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.out, "✗ Failed to run selector: standard input is closed\n");
+
   auto outside = env.Tandrel({"list"}, env.home());
   EXPECT_EQ(outside.status, 0);
   EXPECT_EQ(outside.out.rfind("✗ Failed to list sessions: ", 0), 0u) << outside.out;

@@ -30,41 +30,73 @@ std::string modifierPrefix(int modifier) {
 
 std::string finalKeyName(char final) {
   switch (final) {
-    case 'A': return "up";
-    case 'B': return "down";
-    case 'C': return "right";
-    case 'D': return "left";
-    case 'H': return "home";
-    case 'F': return "end";
-    case 'P': return "f1";
-    case 'Q': return "f2";
-    case 'R': return "f3";
-    case 'S': return "f4";
-    default: return "";
+    case 'A':
+      return "up";
+    case 'B':
+      return "down";
+    case 'C':
+      return "right";
+    case 'D':
+      return "left";
+    case 'H':
+      return "home";
+    case 'F':
+      return "end";
+    case 'P':
+      return "f1";
+    case 'Q':
+      return "f2";
+    case 'R':
+      return "f3";
+    case 'S':
+      return "f4";
+    default:
+      return "";
   }
 }
 
 std::string tildeKeyName(int number) {
   switch (number) {
-    case 1: case 7: return "home";
-    case 2: return "insert";
-    case 3: return "delete";
-    case 4: case 8: return "end";
-    case 5: return "pgup";
-    case 6: return "pgdown";
-    case 11: return "f1";
-    case 12: return "f2";
-    case 13: return "f3";
-    case 14: return "f4";
-    case 15: return "f5";
-    case 17: return "f6";
-    case 18: return "f7";
-    case 19: return "f8";
-    case 20: return "f9";
-    case 21: return "f10";
-    case 23: return "f11";
-    case 24: return "f12";
-    default: return "";
+    case 1:
+    case 7:
+      return "home";
+    case 2:
+      return "insert";
+    case 3:
+      return "delete";
+    case 4:
+    case 8:
+      return "end";
+    case 5:
+      return "pgup";
+    case 6:
+      return "pgdown";
+    case 11:
+      return "f1";
+    case 12:
+      return "f2";
+    case 13:
+      return "f3";
+    case 14:
+      return "f4";
+    case 15:
+      return "f5";
+    case 17:
+      return "f6";
+    case 18:
+      return "f7";
+    case 19:
+      return "f8";
+    case 20:
+      return "f9";
+    case 21:
+      return "f10";
+    case 23:
+      return "f11";
+    case 24:
+      return "f12";
+    default:
+      return "";
   }
 }
 
@@ -149,16 +181,25 @@ Parsed parseOne(std::string_view s, bool allowAlt, bool final) {
   if (c == kEsc) return parseEscape(s, allowAlt, final);
   switch (c) {
     case '\r':
-    case '\n': return done(1, "enter");
-    case '\t': return done(1, "tab");
+    case '\n':
+      return done(1, "enter");
+    case '\t':
+      return done(1, "tab");
     case 0x7f:
-    case 0x08: return done(1, "backspace");
-    case 0x00: return done(1, "ctrl+@");
-    case 0x1c: return done(1, "ctrl+\\");
-    case 0x1d: return done(1, "ctrl+]");
-    case 0x1e: return done(1, "ctrl+^");
-    case 0x1f: return done(1, "ctrl+_");
-    default: break;
+    case 0x08:
+      return done(1, "backspace");
+    case 0x00:
+      return done(1, "ctrl+@");
+    case 0x1c:
+      return done(1, "ctrl+\\");
+    case 0x1d:
+      return done(1, "ctrl+]");
+    case 0x1e:
+      return done(1, "ctrl+^");
+    case 0x1f:
+      return done(1, "ctrl+_");
+    default:
+      break;
   }
   if (c < 0x20) return done(1, std::string("ctrl+") + static_cast<char>('a' + c - 1));
   size_t len = utf8Length(c);

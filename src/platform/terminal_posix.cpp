@@ -1,7 +1,6 @@
 // The terminal loop on POSIX: raw mode, key reading, inline drawing, signals.
-#include "platform/terminal.h"
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "platform/keys.h"
+#include "platform/terminal.h"
 
 namespace platform {
 namespace {
@@ -121,7 +120,7 @@ class Renderer {
   bool control_;
   bool drawn_ = false;
   std::string last_;
-  int lines_ = 0;         // lines the last view takes on screen
+  int lines_ = 0;          // lines the last view takes on screen
   bool openLine_ = false;  // without a terminal: the output ends inside a line
 };
 
@@ -211,7 +210,7 @@ class TerminalSession {
   int signalRead_ = -1;
   int signalWrite_ = -1;
   bool handlersInstalled_ = false;
-  struct sigaction savedActions_[std::size(kInterruptSignals)] {};
+  struct sigaction savedActions_[std::size(kInterruptSignals)]{};
   struct sigaction savedWinch_ {};
   struct sigaction savedPipe_ {};
   bool termiosSaved_ = false;

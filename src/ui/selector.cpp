@@ -1,8 +1,9 @@
 // The session selector: the list of sessions, the cursor, and a choice or a quit.
 #include "ui/selector.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace ui {
 namespace {

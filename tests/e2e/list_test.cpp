@@ -1,7 +1,6 @@
 // The list command: the selector on a real terminal, a choice and the handoff, leaving.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <regex>
 
@@ -155,8 +154,8 @@ TEST_F(ListTest, OnlyTheMainSession) {
 // Keys from a pipe: read as they come, nothing drawn but the list itself.
 TEST_F(ListTest, KeysFromAPipe) {
   addSessions({"alpha"});
-  std::string list = fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}",
-                                 kHelp);
+  std::string list =
+      fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}", kHelp);
   // All keys are there at once: they are handled before the list would be drawn again.
   auto r = env.Tandrel({"list"}, repo.path(), "j\n");
   EXPECT_EQ(r.status, 0);

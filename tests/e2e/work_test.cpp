@@ -1,7 +1,6 @@
 // The work command: a command run in the chosen session, its output and exit status.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 

@@ -1,13 +1,12 @@
 // The terminal loop on a real pseudo-terminal: raw mode, keys, drawing in place, signals.
-#include "platform/terminal.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fmt/format.h>
 
+#include "platform/terminal.h"
 #include "support/pty.h"
 #include "ui/selector.h"
 

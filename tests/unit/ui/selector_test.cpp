@@ -86,8 +86,8 @@ TEST(SessionSelector, ResizeChangesNothing) {
 }
 
 TEST(SessionSelector, ViewPlain) {
-  std::vector<SessionInfo> list = {{"main", "main", "/r"}, {"fix-login", "feature/fix-login", "/w/fix-login"},
-                                   {"detached", "", "/w/detached"}};
+  std::vector<SessionInfo> list = {
+      {"main", "main", "/r"}, {"fix-login", "feature/fix-login", "/w/fix-login"}, {"detached", "", "/w/detached"}};
   SessionSelector s(list);
   EXPECT_EQ(s.Render(ColorProfile::None, 0),
             "📂 Select session to switch to:\n\n"
@@ -138,8 +138,10 @@ std::string rowsShown(int height, int cursor) {
     size_t nl = view.find('\n', start);
     std::string line = view.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     ++lines;
-    if (line.rfind("→ ", 0) == 0) rows += "[" + line.substr(4, line.find(' ', 4) - 4) + "]";
-    else if (line.rfind("  ", 0) == 0) rows += line.substr(2, line.find(' ', 2) - 2) + " ";
+    if (line.rfind("→ ", 0) == 0)
+      rows += "[" + line.substr(4, line.find(' ', 4) - 4) + "]";
+    else if (line.rfind("  ", 0) == 0)
+      rows += line.substr(2, line.find(' ', 2) - 2) + " ";
     if (nl == std::string::npos) break;
     start = nl + 1;
   }

@@ -45,7 +45,7 @@ tandrel() {
             trap : INT
             if tandrel_tmp=$(command mktemp); then
                 # Need to preserve stdin for interactive input, then capture cd command
-                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -- "$tandrel_tmp"
+                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -i -- "$tandrel_tmp"
                 tandrel_rc=${PIPESTATUS[0]}
                 tandrel_dir=$(LC_ALL=C command sed -n 's/^cd //p' "$tandrel_tmp" 2>/dev/null | command tail -n 1)
                 command rm -f -- "$tandrel_tmp"
@@ -108,7 +108,7 @@ tandrel() {
 
             {
                 tandrel_tmp=$(command mktemp) || return 1
-                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -- "$tandrel_tmp"
+                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -i -- "$tandrel_tmp"
                 # The first element whatever KSH_ARRAYS says.
                 tandrel_rc=${pipestatus[@]:0:1}
                 tandrel_dir=$(LC_ALL=C command sed -n 's/^cd //p' "$tandrel_tmp" 2>/dev/null | command tail -n 1)
@@ -176,11 +176,15 @@ void HandoffDirectory(const std::string& folder, InstructionsStyle style) {
   ui::Plain("\ncd " + folder + "\n");
   if (IsShellIntegrationActive()) return;
   ui::PlainLine();
-  ui::Info(kNote);
-  if (style == InstructionsStyle::Info) {
-    ui::Info(GetShellIntegrationInstructions());
+  if (style == InstructionsStyle::InfoFormatNote) {
+    ui::Infof("{}", kNote);
   } else {
+    ui::Info(kNote);
+  }
+  if (style == InstructionsStyle::Plain) {
     ui::PlainLine(GetShellIntegrationInstructions());
+  } else {
+    ui::Info(GetShellIntegrationInstructions());
   }
 }
 

@@ -13,10 +13,11 @@ bool LoginShellIsZsh();
 // The zsh or bash instructions, chosen by SHELL; no line break at the end.
 std::string GetShellIntegrationInstructions();
 
-// How a command prints the instructions after the note.
+// How a command prints the note and the instructions after it.
 enum class InstructionsStyle {
-  Info,   // create and checkout: in infoColor
-  Plain,  // list and switch: plain
+  Info,            // create: both in infoColor, each reset before its line break
+  InfoFormatNote,  // checkout: the same, but the note's line break inside its colour
+  Plain,           // list and switch: the note in infoColor, the instructions plain
 };
 // The closing output of a command that moves the user: "\ncd <folder>\n", and the
 // note with the instructions when the wrapper is not active.

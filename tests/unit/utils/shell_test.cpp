@@ -21,6 +21,8 @@ const char* const kFolder = "/home/u/.tandrel/worktrees/proj/my feature";
 
 [[maybe_unused]] const bool kInfoScenario = testing_support::RunScenarioIfAsked(
     "handoff-info", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::Info); });
+[[maybe_unused]] const bool kInfoFormatScenario = testing_support::RunScenarioIfAsked(
+    "handoff-info-format", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::InfoFormatNote); });
 [[maybe_unused]] const bool kPlainScenario = testing_support::RunScenarioIfAsked(
     "handoff-plain", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::Plain); });
 
@@ -98,7 +100,7 @@ TEST(Handoff, PlainOutputForEachWrapperValue) {
       {" 1", "/bin/bash", false}, {nullptr, "/usr/bin/zsh", false}, {nullptr, "/usr/local/bin/zsh", false},
   };
   for (const Case& c : cases) {
-    for (const char* scenario : {"handoff-info", "handoff-plain"}) {
+    for (const char* scenario : {"handoff-info", "handoff-info-format", "handoff-plain"}) {
       SCOPED_TRACE(testing::Message() << scenario << " TANDREL_SHELL_WRAPPER="
                                       << (c.wrapper == nullptr ? "(unset)" : c.wrapper) << " SHELL=" << c.shell);
       TestEnv env;
@@ -128,6 +130,8 @@ TEST(Handoff, ColoursOnATerminal) {
   const std::pair<const char*, std::string> cases[] = {
       // create and checkout: the instructions in infoColor too.
       {"handoff-info", kCdLine + "\n\x1b[34m" + kNote + "\x1b[0m\n\x1b[34m" + kBash + "\x1b[0m\n"},
+      // checkout: the note's line break inside its colour.
+      {"handoff-info-format", kCdLine + "\n\x1b[34m" + kNote + "\n\x1b[0m\x1b[34m" + kBash + "\x1b[0m\n"},
       // list and switch: the instructions plain.
       {"handoff-plain", kCdLine + "\n\x1b[34m" + kNote + "\x1b[0m\n" + kBash + "\n"},
   };

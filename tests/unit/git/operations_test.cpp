@@ -159,6 +159,26 @@ TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
   EXPECT_EQ(repo.Git({"status", "--porcelain"}), "");
 }
 
+// A translated git words the conflict differently; it is still found and aborted.
+TEST_F(OperationsTest, RebaseConflictIsFoundWhateverTheUsersLanguage) {
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("README.md", "topic\n");
+  repo.Commit("topic edits readme");
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("README.md", "main\n");
+  repo.Commit("main edits readme");
+  repo.Git({"checkout", "-q", "topic"});
+  std::string before = repo.Git({"rev-parse", "HEAD"});
+
+  testing_support::ScopedEnv german;
+  german.Set("LC_ALL", "C.UTF-8");
+  german.Set("LANGUAGE", "de");
+  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  EXPECT_TRUE(r.hasConflict);
+  EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
+  EXPECT_EQ(repo.Git({"status", "--porcelain"}), "");
+}
+
 TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
   GitRecorder git;
   git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("");

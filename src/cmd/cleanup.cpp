@@ -108,15 +108,8 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
 
-  auto sessions = manager->ListSessions();
-  if (!sessions) {
-    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
-    return;
-  }
-  if (sessions->empty()) {
-    ui::Info("No active sessions to cleanup");
-    return;
-  }
+  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions to cleanup");
+  if (!sessions) return;
 
   // Removals run from the main folder: the working folder may be a session that goes,
   // and git cannot delete its branch from a folder that no longer exists.

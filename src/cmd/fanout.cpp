@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "cmd/session_helpers.h"
 #include "cmd/input.h"
 #include "git/rebase.h"
 #include "git/repository.h"
@@ -71,11 +72,8 @@ std::string firstWordLower(const std::string& line) {
 }
 
 void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
-  auto cwd = platform::CurrentDir();
-  if (!cwd) {
-    ui::Error("✗ Failed to get current directory");
-    return;
-  }
+  std::optional<std::string> cwd = currentDirOrReport();
+  if (!cwd) return;
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "cmd/session_helpers.h"
 #include "git/repository.h"
 #include "git/run.h"
 #include "git/types.h"
@@ -127,11 +128,8 @@ errors::Status openInBrowser(const std::string& address) {
 }
 
 void createPullRequest(cli::Command&, const std::vector<std::string>&) {
-  auto cwd = platform::CurrentDir();
-  if (!cwd) {
-    ui::Error("✗ Failed to get current directory");
-    return;
-  }
+  std::optional<std::string> cwd = currentDirOrReport();
+  if (!cwd) return;
   const std::string& currentDir = *cwd;
 
   if (platform::LookPath("gh").empty()) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "cmd/session_helpers.h"
 #include "cmd/input.h"
 #include "git/repository.h"
 #include "git/types.h"
@@ -140,11 +141,8 @@ std::string promptForCommitMessage() {
 }
 
 void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
-  auto cwd = platform::CurrentDir();
-  if (!cwd) {
-    ui::Error("✗ Failed to get current directory");
-    return;
-  }
+  std::optional<std::string> cwd = currentDirOrReport();
+  if (!cwd) return;
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);

@@ -4,17 +4,49 @@
 #include <algorithm>
 
 #include "platform/env.h"
+#include "platform/terminal.h"
+#include "ui/selector.h"
 #include "ui/console.h"
 
 namespace cmd {
 
-std::optional<session::Manager> managerForCurrentDir() {
+std::optional<std::string> currentDirOrReport() {
   errors::Result<std::string> cwd = platform::CurrentDir();
   if (!cwd) {
     ui::Error("✗ Failed to get current directory");
     return std::nullopt;
   }
+  return *cwd;
+}
+
+std::optional<session::Manager> managerForCurrentDir() {
+  std::optional<std::string> cwd = currentDirOrReport();
+  if (!cwd) return std::nullopt;
   return session::NewManager(*cwd);
+}
+
+std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,
+                                                                  std::string_view emptyMessage) {
+  errors::Result<std::vector<git::SessionInfo>> sessions = manager.ListSessions();
+  if (!sessions) {
+    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    return std::nullopt;
+  }
+  if (sessions->empty()) {
+    ui::Info(emptyMessage);
+    return std::nullopt;
+  }
+  return std::move(*sessions);
+}
+
+std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sessions) {
+  ui::SessionSelector selector = ui::NewSessionSelector(std::move(sessions));
+  if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
+    ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
+    return std::nullopt;
+  }
+  if (selector.IsQuit()) return std::nullopt;
+  return selector.GetSelected();
 }
 
 void printErrorWithTip(const errors::Error& err) {

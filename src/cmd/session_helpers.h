@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/errors.h"
@@ -11,9 +12,21 @@
 
 namespace cmd {
 
-// The session manager for the process's working folder. When the folder cannot be
-// read, prints "✗ Failed to get current directory" and gives nothing.
+// The process's working folder. When it cannot be read, prints
+// "✗ Failed to get current directory" and gives nothing.
+std::optional<std::string> currentDirOrReport();
+
+// The session manager for the process's working folder, or nothing as above.
 std::optional<session::Manager> managerForCurrentDir();
+
+// The manager's sessions. When listing fails, prints "✗ Failed to list sessions: <error>";
+// when there are none, prints `emptyMessage` in infoColor; gives nothing in both cases.
+std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,
+                                                                  std::string_view emptyMessage);
+
+// Lets the user pick one of the sessions in the selector. Gives nothing when the user
+// leaves, or after printing "✗ Failed to run selector: <error>".
+std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sessions);
 
 // "✗ <error>" in errorColor, then "  Tip: <tip>" in infoColor when the error's kind has one.
 void printErrorWithTip(const errors::Error& err);

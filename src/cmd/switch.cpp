@@ -18,15 +18,8 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
 
-  auto sessions = manager->ListSessions();
-  if (!sessions) {
-    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
-    return;
-  }
-  if (sessions->empty()) {
-    ui::Info("No active sessions");
-    return;
-  }
+  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
+  if (!sessions) return;
 
   const git::SessionInfo* chosen = nullptr;
   for (const git::SessionInfo& s : *sessions) {

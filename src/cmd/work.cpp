@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "cmd/commands.h"
+#include "cmd/session_helpers.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "platform/terminal.h"
 #include "session/manager.h"
 #include "ui/console.h"
-#include "ui/selector.h"
 
 namespace cmd {
 namespace {
@@ -65,29 +64,11 @@ errors::Status executeInDir(const std::string& dir, const std::string& name, con
 }
 
 void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  if (!cwd.ok()) {
-    ui::Error("✗ Failed to get current directory");
-    return;
-  }
-  session::Manager manager = session::NewManager(*cwd);
-  errors::Result<std::vector<git::SessionInfo>> sessions = manager.ListSessions();
-  if (!sessions.ok()) {
-    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
-    return;
-  }
-  if (sessions->empty()) {
-    ui::Info("No active sessions");
-    return;
-  }
-
-  ui::SessionSelector selector = ui::NewSessionSelector(std::move(*sessions));
-  if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
-    ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
-    return;
-  }
-  if (selector.IsQuit()) return;
-  std::optional<git::SessionInfo> chosen = selector.GetSelected();
+  std::optional<session::Manager> manager = managerForCurrentDir();
+  if (!manager) return;
+  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
+  if (!sessions) return;
+  std::optional<git::SessionInfo> chosen = chooseSession(std::move(*sessions));
   if (!chosen) return;
 
   const std::string& commandName = args[0];

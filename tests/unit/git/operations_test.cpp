@@ -25,6 +25,19 @@ class OperationsTest : public ::testing::Test {
   InProcessHome home{env};
   Repo repo{env};
   TempDir scratch;
+
+  // A branch "topic", checked out, whose one commit edits the line main's last commit
+  // edits too; gives topic's HEAD.
+  std::string checkOutConflictingTopic() {
+    repo.Git({"checkout", "-q", "-b", "topic"});
+    repo.Write("README.md", "topic\n");
+    repo.Commit("topic edits readme");
+    repo.Git({"checkout", "-q", "main"});
+    repo.Write("README.md", "main\n");
+    repo.Commit("main edits readme");
+    repo.Git({"checkout", "-q", "topic"});
+    return repo.Git({"rev-parse", "HEAD"});
+  }
 };
 
 TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
@@ -136,14 +149,7 @@ TEST_F(OperationsTest, RebaseOntoACommit) {
 }
 
 TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
-  repo.Git({"checkout", "-q", "-b", "topic"});
-  repo.Write("README.md", "topic\n");
-  repo.Commit("topic edits readme");
-  repo.Git({"checkout", "-q", "main"});
-  repo.Write("README.md", "main\n");
-  repo.Commit("main edits readme");
-  repo.Git({"checkout", "-q", "topic"});
-  std::string before = repo.Git({"rev-parse", "HEAD"});
+  std::string before = checkOutConflictingTopic();
 
   GitRecorder git;
   git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
@@ -161,14 +167,7 @@ TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
 
 // A translated git words the conflict differently; it is still found and aborted.
 TEST_F(OperationsTest, RebaseConflictIsFoundWhateverTheUsersLanguage) {
-  repo.Git({"checkout", "-q", "-b", "topic"});
-  repo.Write("README.md", "topic\n");
-  repo.Commit("topic edits readme");
-  repo.Git({"checkout", "-q", "main"});
-  repo.Write("README.md", "main\n");
-  repo.Commit("main edits readme");
-  repo.Git({"checkout", "-q", "topic"});
-  std::string before = repo.Git({"rev-parse", "HEAD"});
+  std::string before = checkOutConflictingTopic();
 
   testing_support::ScopedEnv german;
   german.Set("LC_ALL", "C.UTF-8");

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A session command against the git runs it must make, in one hyperfine run.
+# `tandrel switch <name>` at the top of the main worktree runs exactly three: the
+# common folder, the top folder (git answers ".git" there) and the worktree list; the
+# sum of those three lines is the floor tandrel is measured against.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+if ! command -v hyperfine >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends hyperfine
+fi
+
+"$root/scripts/deps"
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/release" --target tandrel
+bin="$root/build/release/tandrel"
+
+# A throw-away HOME and repository with five sessions.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1
+mkdir -p "$HOME"
+git config --global user.name bench
+git config --global user.email bench@example.com
+git init -q -b main "$work/shop"
+cd "$work/shop"
+git commit -q --allow-empty -m init
+for s in one two three four five; do
+  echo "$s" | TANDREL_SHELL_WRAPPER=1 "$bin" create >/dev/null
+done
+
+hyperfine -N --warmup 20 --min-runs 200 \
+  --command-name "tandrel switch three" "$bin switch three" \
+  --command-name "git rev-parse --git-common-dir" "git rev-parse --git-common-dir" \
+  --command-name "git rev-parse --show-toplevel" "git rev-parse --show-toplevel" \
+  --command-name "git worktree list --porcelain" "git worktree list --porcelain" \
+  "$@"

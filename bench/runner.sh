@@ -11,14 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 runs="${RUNS:-100}"
 build="${BUILD_DIR:-$root/build/release}"
 
-if ! command -v hyperfine >/dev/null 2>&1; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends hyperfine
-fi
-
-"$root/scripts/deps"
+"$root/scripts/deps" hyperfine
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target tandrel_core
 driver="$build/runner_driver"

@@ -77,11 +77,8 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);
-  auto branch = manager.GetCurrentBranch();
-  if (!branch) {
-    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
-    return;
-  }
+  std::optional<std::string> branch = currentBranchOrReport(manager);
+  if (!branch) return;
   const std::string& currentBranch = *branch;
   // A detached HEAD has no branch to rebase onto; every target would look up to date.
   if (currentBranch.empty()) {

@@ -146,11 +146,8 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);
-  auto branch = manager.GetCurrentBranch();
-  if (!branch) {
-    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
-    return;
-  }
+  std::optional<std::string> branch = currentBranchOrReport(manager);
+  if (!branch) return;
   const std::string& currentBranch = *branch;
 
   auto listed = git::NewWorktreeManager(currentDir).List();

@@ -25,6 +25,15 @@ std::optional<session::Manager> managerForCurrentDir() {
   return session::NewManager(*cwd);
 }
 
+std::optional<std::string> currentBranchOrReport(const session::Manager& manager) {
+  errors::Result<std::string> branch = manager.GetCurrentBranch();
+  if (!branch) {
+    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
+    return std::nullopt;
+  }
+  return *branch;
+}
+
 std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,
                                                                   std::string_view emptyMessage) {
   errors::Result<std::vector<git::SessionInfo>> sessions = manager.ListSessions();

@@ -19,6 +19,10 @@ std::optional<std::string> currentDirOrReport();
 // The session manager for the process's working folder, or nothing as above.
 std::optional<session::Manager> managerForCurrentDir();
 
+// The branch of the manager's folder (empty when detached). When git cannot tell,
+// prints "✗ Failed to get current branch: <error>" and gives nothing.
+std::optional<std::string> currentBranchOrReport(const session::Manager& manager);
+
 // The manager's sessions. When listing fails, prints "✗ Failed to list sessions: <error>";
 // when there are none, prints `emptyMessage` in infoColor; gives nothing in both cases.
 std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,

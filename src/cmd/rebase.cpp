@@ -146,6 +146,7 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);
+  if (!inRepositoryOrReport(manager)) return;
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;

@@ -22,7 +22,7 @@ std::string lexicalParent(const std::string& path) {
 
 errors::Result<std::string> showToplevel(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return TrimSpace(r.output);
 }
 
@@ -47,7 +47,7 @@ int leadingInt(std::string_view text) {
 
 errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   std::string gitDir = TrimSpace(r.output);
   if (gitDir == ".git") return showToplevel(dir);
   if (gitDir.size() >= 4 && gitDir.ends_with(".git")) return lexicalParent(gitDir);
@@ -72,7 +72,7 @@ bool IsGitRepository(const std::string& dir) {
 
 errors::Result<std::string> GetCurrentBranch(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"branch", "--show-current"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return TrimSpace(r.output);
 }
 

@@ -40,14 +40,14 @@ errors::Status WorktreeManager::Create(const std::string& path, const std::strin
 
 errors::Result<std::vector<Worktree>> WorktreeManager::List() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "list", "--porcelain"});
-  if (!r.ok()) return errors::Error("failed to list worktrees: " + r.error->Message(), *r.error);
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to list worktrees");
   return ParseWorktrees(r.output);
 }
 
 errors::Status WorktreeManager::Remove(const std::string& path) const {
   // The option follows the path, as git accepts it.
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", path, "--force"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return {};
 }
 

@@ -28,19 +28,25 @@ class Manager {
   const config::Config& Config() const { return config_; }
   // The repository's main folder, in which the worktree commands run.
   const std::string& MainRepoPath() const { return worktreeManager_.RepoPath(); }
+  // Whether `sessionPath` is the repository's main worktree, which git never removes.
+  bool IsMainWorktree(const std::string& sessionPath) const;
   // The session folder for a slug: ~/.tandrel/worktrees/<repoName>/<slug>.
   errors::Result<std::string> WorktreePath(const std::string& sessionName) const;
+  // True when git, asked as the manager was made, found no repository around its folder;
+  // every operation would then fail, so a command says so before running git again.
+  bool OutsideRepository() const { return outsideRepository_; }
 
  private:
   friend Manager NewManager(const std::string& repoPath);
   Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
-          std::string repoPath, std::string repoName);
+          std::string repoPath, std::string repoName, bool outsideRepository);
 
   git::WorktreeManager worktreeManager_;
   git::BranchManager branchManager_;
   config::Config config_;
   std::string repoPath_;
   std::string repoName_;
+  bool outsideRepository_ = false;
 };
 
 // Never fails: outside a repository the folder itself names the repository.

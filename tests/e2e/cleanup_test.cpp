@@ -153,10 +153,9 @@ TEST_F(Cleanup, EndOfInputAtTheBranchQuestionKeepsTheBranch) {
   EXPECT_TRUE(HasBranch(repo, "feature/beta"));
 }
 
-TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranch) {
+TEST_F(Cleanup, MainSessionIsRefusedBeforeAnythingIsAsked) {
   auto r = env.Tandrel({"cleanup", "main"}, alpha, "y\n");
-  EXPECT_EQ(r.out.rfind("Delete branch main? (y/N): ✗ Failed to cleanup session: failed to remove worktree: ", 0), 0u)
-      << r.out;
+  EXPECT_EQ(r.out, "✗ Cannot cleanup the main session: " + repo.path() + " is the repository's main worktree\n");
   EXPECT_TRUE(fs::exists(repo.path() + "/README.md"));
   EXPECT_TRUE(HasBranch(repo, "main"));
 }
@@ -169,7 +168,10 @@ TEST_F(Cleanup, NumberLeadsToTheFirstSessionOfThatName) {
   auto r = env.Tandrel({"cleanup"}, repo.path(), "2\ny\n");
   EXPECT_EQ(r.out.rfind("🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. main (feature/main)\n", 0), 0u)
       << r.out;
-  EXPECT_NE(r.out.find("Delete branch main? (y/N): ✗ Failed to cleanup session: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Enter number (or q to quit): ✗ Cannot cleanup the main session: " + repo.path() +
+                       " is the repository's main worktree\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(fs::exists(second));
   EXPECT_TRUE(HasBranch(repo, "feature/main"));
 }
@@ -266,7 +268,10 @@ TEST_F(Cleanup, AllReportsEachFailureAndTheCount) {
   AddSession(env, repo, "gamma", "feature/gamma");
   repo.Git({"worktree", "lock", "--reason", "in use", beta});
   auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
-  EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n✗ Failed to remove beta: failed to remove worktree: "),
+  // git's own reason follows its exit status.
+  EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n"
+                       "✗ Failed to remove beta: failed to remove worktree: exit status 128: fatal: cannot remove a "
+                       "locked working tree, lock reason: in use\n"),
             std::string::npos)
       << r.out;
   const std::string tail =
@@ -302,12 +307,12 @@ TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
   }
 }
 
-TEST(CleanupOutsideRepository, ReportsTheListingFailure) {
+TEST(CleanupOutsideRepository, SaysSo) {
   TestEnv env;
   TempDir plain;
   for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
     auto r = env.Tandrel(args, plain.path(), "1\ny\n");
-    EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, "✗ Not in a git repository\n");
     EXPECT_EQ(r.status, 0);
   }
 }

@@ -247,8 +247,7 @@ TEST(Rebase, NothingToChooseFrom) {
 TEST(Rebase, OutsideARepository) {
   TestEnv env;
   auto r = env.Tandrel({"rebase"}, env.home());
-  EXPECT_EQ(r.out.rfind("✗ Failed to get current branch: failed to get current branch: exit status 128", 0), 0u)
-      << r.out;
+  EXPECT_EQ(r.out, "✗ Not in a git repository\n");
   EXPECT_EQ(r.status, 0);
 }
 

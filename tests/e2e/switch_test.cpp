@@ -85,12 +85,11 @@ TEST_F(Switch, NoteIsInfoAndInstructionsArePlain) {
                        "  source ~/.zshrc\n");
 }
 
-TEST(SwitchOutsideRepository, ReportsTheListingFailure) {
+TEST(SwitchOutsideRepository, SaysSo) {
   TestEnv env;
   TempDir plain;
   auto r = env.Tandrel({"switch", "x"}, plain.path());
-  EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "✗ Not in a git repository\n");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -81,12 +81,23 @@ bool HasUncommittedChanges(const std::string& dir) {
   return r.ok() && !TrimSpace(r.output).empty();
 }
 
+bool HasTrackedChanges(const std::string& dir) {
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Combined, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
+  return r.ok() && !TrimSpace(r.output).empty();
+}
+
+bool RebaseAutoStash(const std::string& dir) {
+  platform::ProcessResult r = Run(dir, OutputMode::Stdout, {"config", "--type=bool", "--get", "rebase.autoStash"});
+  return r.ok() && TrimSpace(r.output) == "true";
+}
+
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
   platform::ProcessResult ahead = Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", baseBranch + "..HEAD"});
-  if (!ahead.ok()) return *ahead.error;
+  if (!ahead.ok()) return RunError(ahead);
   platform::ProcessResult behind =
       Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", "HEAD.." + baseBranch});
-  if (!behind.ok()) return *behind.error;
+  if (!behind.ok()) return RunError(behind);
   long long net = static_cast<long long>(leadingInt(TrimSpace(ahead.output))) - leadingInt(TrimSpace(behind.output));
   return static_cast<int>(std::clamp<long long>(net, INT_MIN, INT_MAX));
 }

@@ -161,4 +161,9 @@ errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
 
 errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
 
+errors::Status Manager::CheckCleanForRebase() const {
+  if (!git::HasTrackedChanges(repoPath_) || git::RebaseAutoStash(repoPath_)) return {};
+  return errors::WithKind(errors::ErrUncommittedChanges, repoPath_);
+}
+
 }  // namespace session

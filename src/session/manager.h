@@ -22,6 +22,10 @@ class Manager {
   errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
   errors::Status RebaseSession(const std::string& worktreePath) const;
   errors::Result<std::string> GetCurrentBranch() const;
+  // Refuses, before anything is committed, when git would not rebase the branch of the
+  // manager's folder: changes to tracked files there, without rebase.autoStash, give
+  // ErrUncommittedChanges with the folder.
+  errors::Status CheckCleanForRebase() const;
 
   // The repository's name in the worktree store: the last element of its main folder.
   const std::string& RepoName() const { return repoName_; }

@@ -363,4 +363,39 @@ TEST_F(ManagerTest, MainWorktreeIsToldFromSessions) {
   EXPECT_TRUE(session::NewManager(store("main")).IsMainWorktree(repo.path()));
 }
 
+TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
+  session::Manager manager = session::NewManager(repo.path());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"clean", [] {}, false},
+      // git rebases over untracked files; only ones in the way stop it, and it says so.
+      {"untracked file", [&] { repo.Write("new.txt", "n\n"); }, false},
+      {"edited file", [&] { repo.Write("README.md", "edited\n"); }, true},
+      {"staged file", [&] { repo.Write("new.txt", "n\n"); repo.Git({"add", "new.txt"}); }, true},
+      {"edited, but git stashes around a rebase",
+       [&] {
+         repo.Write("README.md", "edited\n");
+         repo.Git({"config", "rebase.autoStash", "true"});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    errors::Status s = manager.CheckCleanForRebase();
+    EXPECT_EQ(!s.ok(), c.refused);
+    if (!s.ok()) {
+      EXPECT_EQ(s.error().Message(), "uncommitted changes: " + repo.path());
+      EXPECT_TRUE(errors::IsUncommittedChanges(s.error()));
+    }
+    repo.Git({"reset", "-q", "--hard"});
+    repo.Git({"clean", "-q", "-fd"});
+    env.Run({"git", "config", "--unset-all", "rebase.autoStash"}, repo.path());
+  }
+}
+
 }  // namespace

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "platform/interrupt.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = cmd::Execute(args);
   std::fflush(stdout);
+  // A command that was interrupted undid its work first; the exit status still tells.
+  platform::ExitIfInterrupted();
   return status;
 }

@@ -97,7 +97,7 @@ TEST_F(RepositoryTest, OutsideARepository) {
   EXPECT_EQ(diff.error().Message(), "exit status 128");
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir", "branch --show-current",
                                                   "status --porcelain", "rev-parse --git-dir",
-                                                  "rev-list --count main..HEAD"}));
+                                                  "rev-list --count --end-of-options refs/heads/main..HEAD --"}));
 }
 
 TEST_F(RepositoryTest, IsGitRepository) {
@@ -128,7 +128,7 @@ TEST_F(RepositoryTest, CurrentBranchAndChanges) {
 }
 
 TEST_F(RepositoryTest, CommitCountDifference) {
-  repo.Git({"tag", "start"});
+  repo.Git({"branch", "start"});
   repo.Git({"branch", "base"});
   for (int i = 0; i < 5; ++i) {
     repo.Write("base.txt", std::to_string(i));
@@ -145,7 +145,8 @@ TEST_F(RepositoryTest, CommitCountDifference) {
   auto diff = git::GetCommitCountDifference(repo.path(), "tip");
   ASSERT_TRUE(diff.ok());
   EXPECT_EQ(*diff, -2);
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-list --count tip..HEAD", "rev-list --count HEAD..tip"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-list --count --end-of-options refs/heads/tip..HEAD --",
+                                                  "rev-list --count --end-of-options HEAD..refs/heads/tip --"}));
 
   diff = git::GetCommitCountDifference(repo.path(), "start");
   ASSERT_TRUE(diff.ok());

@@ -30,7 +30,8 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 }  // namespace
 
 errors::Status WorktreeManager::Create(const std::string& path, const std::string& branch) const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "add", "--end-of-options", path, branch});
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"worktree", "add", "--end-of-options", path, branch});
   if (!r.ok()) {
     return errors::Error(fmt::format("failed to create worktree: {}, output: {}", r.error->Message(), r.output),
                          *r.error);

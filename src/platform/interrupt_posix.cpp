@@ -1,10 +1,10 @@
 // Interrupts on POSIX: SIGINT, SIGTERM and SIGHUP recorded by a handler while a scope lives.
-#include "platform/interrupt.h"
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <iterator>
+
+#include "platform/interrupt.h"
 
 namespace platform {
 namespace {

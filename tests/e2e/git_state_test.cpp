@@ -52,10 +52,15 @@ void translateEveryMessage(TestEnv& env, const TempDir& bin) {
   std::string realGit = env.Git(bin.path(), {"--exec-path"}) + "/git";
   WriteFile(bin / "git",
             "#!/bin/sh\n"
-            "[ \"$1\" = rebase ] || exec '" + realGit + "' \"$@\"\n"
-            "out=$('" + realGit + "' \"$@\" 2>&1); status=$?\n"
-            "printf '%s\\n' \"$out\" | sed -e 's/conflict/Konflikt/g; s/CONFLICT/KONFLIKT/g; s/Failed to merge/Zusammenf\xC3\xBChren fehlgeschlagen/g'\n"
-            "exit $status\n",
+            "[ \"$1\" = rebase ] || exec '" +
+                realGit +
+                "' \"$@\"\n"
+                "out=$('" +
+                realGit +
+                "' \"$@\" 2>&1); status=$?\n"
+                "printf '%s\\n' \"$out\" | sed -e 's/conflict/Konflikt/g; s/CONFLICT/KONFLIKT/g; s/Failed to "
+                "merge/Zusammenf\xC3\xBChren fehlgeschlagen/g'\n"
+                "exit $status\n",
             0755);
   env.PrependPath(bin.path());
 }
@@ -71,9 +76,8 @@ TEST(GitState, RebaseConflictsAreFoundAndAbortedInEveryLanguage) {
       env.Set("LC_ALL", "C.UTF-8");
     };
   };
-  const Language languages[] = {{"German", translated("de")},
-                                {"French", translated("fr")},
-                                {"every message translated", translateEveryMessage}};
+  const Language languages[] = {
+      {"German", translated("de")}, {"French", translated("fr")}, {"every message translated", translateEveryMessage}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.name);
     {
@@ -159,11 +163,13 @@ TEST(GitState, UnfinishedGitCommandsAreNamedBeforeAnythingChanges) {
     return [args, inTopic](StateFixture& f) {
       f.Conflict();
       std::string dir = inTopic ? f.topic : f.repo.path();
-      auto r = f.env.Run([&] {
-        std::vector<std::string> argv{"git"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-      }(), dir);
+      auto r = f.env.Run(
+          [&] {
+            std::vector<std::string> argv{"git"};
+            argv.insert(argv.end(), args.begin(), args.end());
+            return argv;
+          }(),
+          dir);
       EXPECT_NE(r.status, 0) << r.out << r.err;
       return dir;
     };
@@ -217,7 +223,8 @@ TEST(GitState, IgnoredFilesAreNeverOverwritten) {
   std::string plan;
   for (const auto& wt : testing_support::ListWorktrees(f.repo)) {
     if (wt.path == f.topic) {
-      plan += "  ● feature/topic (" + f.topic + ")\n     ⚠ Untracked file local.env would be overwritten - cannot fanout\n";
+      plan += "  ● feature/topic (" + f.topic + ")\n";
+      plan += "     ⚠ Untracked file local.env would be overwritten - cannot fanout\n";
     } else if (wt.path == other) {
       plan += "  ○ feature/other (" + other + ")\n     Behind by 1 commit(s)\n";
     }
@@ -242,8 +249,8 @@ TEST(GitState, IgnoredFilesAreNeverOverwritten) {
   EXPECT_EQ(r.out,
             "Rebasing feature/topic onto main\n\n"
             "No uncommitted changes, rebasing existing commits...\n"
-            "✗ Failed: rebasing would overwrite local.env, not tracked in " + f.repo.path() +
-                "; move it out of the way first\n");
+            "✗ Failed: rebasing would overwrite local.env, not tracked in " +
+                f.repo.path() + "; move it out of the way first\n");
   EXPECT_EQ(ReadFile(f.repo.path() + "/local.env"), "SECRET=main's own\n");
   EXPECT_EQ(f.Head(f.repo.path()), mainBefore);
 }

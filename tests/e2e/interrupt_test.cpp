@@ -167,9 +167,8 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
   EXPECT_EQ(d.Head(paths[1]), secondBefore);
   EXPECT_FALSE(contains(p.Output(), "Fanout Complete")) << p.Output();
   if (how.typed) {
-    EXPECT_TRUE(contains(p.Output(), "  ✗ Failed: rebase interrupted, auto-aborted\r\n✗ Fanout stopped at " +
-                                         branches[0] + "\r\n"))
-        << p.Output();
+    const std::string stopped = "  ✗ Failed: rebase interrupted, auto-aborted\r\n✗ Fanout stopped at ";
+    EXPECT_TRUE(contains(p.Output(), stopped + branches[0] + "\r\n")) << p.Output();
     EXPECT_EQ(d.Head(paths[0]), firstBefore);
   } else {
     EXPECT_TRUE(contains(p.Output(), "  ✓ Success\r\n✗ Fanout interrupted before " + branches[1] + "\r\n"))

@@ -46,10 +46,10 @@ void StopPoint::Release() {
 void StopGitAt(TestEnv& env, const std::string& args, const StopPoint& stop, const TempDir& binDir) {
   std::string realGit = platform::LookPath("git");
   if (realGit.empty()) throw std::runtime_error("git is not on PATH");
-  WriteFile(binDir / "git",
-            "#!/bin/sh\ncase \"$*\" in\n'" + args + "'*)\n" + stop.Script() + ";;\nesac\nexec '" + realGit +
-                "' \"$@\"\n",
-            0755);
+  WriteFile(
+      binDir / "git",
+      "#!/bin/sh\ncase \"$*\" in\n'" + args + "'*)\n" + stop.Script() + ";;\nesac\nexec '" + realGit + "' \"$@\"\n",
+      0755);
   env.PrependPath(binDir.path());
 }
 

@@ -45,8 +45,10 @@ TEST_F(ManagerTest, CreateSessionFromADescription) {
 
   ASSERT_TRUE(manager.CreateSession("Add login page").ok());
   std::string path = store("add-login-page");
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/add-login-page",
-                              "branch --end-of-options feature/add-login-page", "worktree add --end-of-options " + path + " feature/add-login-page"}));
+  EXPECT_EQ(git.Take(), (Runs{"branch --show-current",
+                              "rev-parse --verify --end-of-options refs/heads/feature/add-login-page",
+                              "branch --end-of-options feature/add-login-page",
+                              "worktree add --end-of-options " + path + " feature/add-login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/add-login-page");
   auto wtPath = manager.WorktreePath("add-login-page");
   ASSERT_TRUE(wtPath.ok());
@@ -93,7 +95,8 @@ TEST_F(ManagerTest, CreateSessionChecksInOrder) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "worktree already exists: " + store("taken"));
   EXPECT_TRUE(errors::IsWorktreeExists(s.error()));
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken"}));
+  EXPECT_EQ(git.Take(),
+            (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken"}));
   EXPECT_FALSE(hasBranch("feature/taken"));
 }
 
@@ -127,7 +130,8 @@ TEST_F(ManagerTest, FailedWorktreeStepTakesTheBranchBack) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "failed to create worktree: exit status 128, output: fatal: refused by test\n");
   EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/doomed",
-                              "branch --end-of-options feature/doomed", "worktree add --end-of-options " + store("doomed") + " feature/doomed",
+                              "branch --end-of-options feature/doomed",
+                              "worktree add --end-of-options " + store("doomed") + " feature/doomed",
                               "branch -d --end-of-options feature/doomed"}));
   EXPECT_FALSE(hasBranch("feature/doomed"));
   EXPECT_TRUE(fs::is_directory(store()));
@@ -187,8 +191,8 @@ TEST_F(ManagerTest, CheckoutSession) {
   GitRecorder git;
   ASSERT_TRUE(manager.CheckoutSession("feature/login-page").ok());
   std::string path = store("feature-login-page");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/feature/login-page", "branch --show-current",
-                              "worktree add --end-of-options " + path + " feature/login-page"}));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/feature/login-page",
+                              "branch --show-current", "worktree add --end-of-options " + path + " feature/login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/login-page");
 
   errors::Status s = manager.CheckoutSession("main");
@@ -232,13 +236,15 @@ TEST_F(ManagerTest, RemoveSession) {
 
   GitRecorder git;
   ASSERT_TRUE(manager.RemoveSession(store("unmerged"), true, "feature/unmerged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("unmerged"), "branch -d --end-of-options feature/unmerged",
+  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("unmerged"),
+                              "branch -d --end-of-options feature/unmerged",
                               "branch -D --end-of-options feature/unmerged"}));
   EXPECT_FALSE(hasBranch("feature/unmerged"));
   EXPECT_FALSE(fs::exists(store("unmerged")));
 
   ASSERT_TRUE(manager.RemoveSession(store("merged"), true, "feature/merged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("merged"), "branch -d --end-of-options feature/merged"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("merged"),
+                              "branch -d --end-of-options feature/merged"}));
   EXPECT_FALSE(hasBranch("feature/merged"));
 
   ASSERT_TRUE(manager.RemoveSession(store("keep"), false, "feature/keep").ok());

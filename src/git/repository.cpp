@@ -102,7 +102,6 @@ errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, co
   return static_cast<int>(std::clamp<long long>(net, INT_MIN, INT_MAX));
 }
 
-
 std::string_view OperationCommand(Operation op) {
   switch (op) {
     case Operation::Rebase: return "rebase";

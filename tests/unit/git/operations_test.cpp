@@ -272,7 +272,7 @@ TEST_F(OperationsTest, WorktreeAddListRemove) {
   repo.Write("dirty.txt", "x\n", path);
   ASSERT_TRUE(worktrees.Remove(path).ok());  // forced: changes do not stop it
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add --end-of-options " + path + " topic",
-                                                  "worktree list --porcelain",
+                                                  "worktree list --porcelain -z",
                                                   "worktree remove --force --end-of-options " + path}));
   EXPECT_FALSE(std::filesystem::exists(path));
 

@@ -26,6 +26,13 @@ class Manager {
   // manager's folder: changes to tracked files there, without rebase.autoStash, give
   // ErrUncommittedChanges with the folder.
   errors::Status CheckCleanForRebase() const;
+  // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
+  // worktree at `path`, with a text naming the folder and git's commands for it.
+  errors::Status CheckNoOperationInProgress(const std::string& path) const;
+  // The untracked paths (ignored files included) in the worktree at `worktreePath` that
+  // rebasing it onto the local branch `branch` would overwrite.
+  errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& worktreePath,
+                                                             const std::string& branch) const;
 
   // The repository's name in the worktree store: the last element of its main folder.
   const std::string& RepoName() const { return repoName_; }

@@ -326,8 +326,8 @@ TEST(Pr, NoBranchNamedMain) {
   EXPECT_EQ(r.out,
             "🚀 Creating pull request for session: fix-login-page\n"
             "  Branch: feature/fix-login-page\n"
-            "✗ Failed to check branch commits: exit status 128: fatal: ambiguous argument "
-            "'main..feature/fix-login-page': unknown revision or path not in the working tree.\n");
+            "✗ Failed to check branch commits: exit status 128: fatal: bad revision "
+            "'refs/heads/main..refs/heads/feature/fix-login-page'\n");
   EXPECT_EQ(f.OriginBranches(), "");
 }
 

@@ -20,9 +20,9 @@ using testing_support::StorePath;
 using testing_support::TempDir;
 using testing_support::TestEnv;
 
-// A repository whose name carries quotes, blanks and a command substitution, so every
-// session folder does too.
-const char* const kRepoName = "it's \"a\" $(: > pwned) repo";
+// A repository whose name carries quotes, blanks, a command substitution and a line
+// break (which no line of output could hand over), so every session folder does too.
+const char* const kRepoName = "it's \"a\" $(: > pwned)\nrepo";
 
 class ShellSession : public testing::TestWithParam<std::string> {
  protected:

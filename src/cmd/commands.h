@@ -27,6 +27,8 @@ std::unique_ptr<cli::Command> newConfigCmd();
 std::unique_ptr<cli::Command> newPRCmd();
 std::unique_ptr<cli::Command> newShellInitCmd();
 std::unique_ptr<cli::Command> newVersionCmd();
+// Hidden: the manual page, for the build.
+std::unique_ptr<cli::Command> newManPageCmd();
 
 // The root's handler and that of `create`.
 void createSession(cli::Command& cmd, const std::vector<std::string>& args);

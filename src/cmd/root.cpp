@@ -49,6 +49,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->AddCommand(newPRCmd());
   root->AddCommand(newShellInitCmd());
   root->AddCommand(newVersionCmd());
+  root->AddCommand(newManPageCmd());
   return root;
 }
 

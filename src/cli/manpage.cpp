@@ -79,7 +79,9 @@ std::string wrapFilled(const std::string& escaped) {
     size_t cut = rest.rfind(' ', kMaxLine);
     if (cut == std::string_view::npos || cut == 0) cut = rest.find(' ', 1);
     if (cut == std::string_view::npos) break;
-    out += std::string(rest.substr(0, cut)) + "\n";
+    size_t end = cut;
+    while (end > 0 && rest[end - 1] == ' ') --end;
+    out += std::string(rest.substr(0, end)) + "\n";
     // The line break stands for the blank; more blanks would begin the next line
     // with space, which roff takes as a break.
     rest.remove_prefix(rest.find_first_not_of(' ', cut));

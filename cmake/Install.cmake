@@ -20,13 +20,17 @@ endif()
 
 if(TANDREL_DOCS)
   find_program(GZIP_PROGRAM gzip REQUIRED)
+  # The page comes from a small program of its own, so that tandrel carries no command
+  # that only its build uses; the completion scripts come from tandrel itself.
+  add_executable(tandrel_manpage tools/manpage.cpp)
+  target_link_libraries(tandrel_manpage PRIVATE tandrel_core tandrel_warnings)
   set(docs_dir "${CMAKE_BINARY_DIR}/share")
   set(docs "${docs_dir}/tandrel.1.gz" "${docs_dir}/tandrel.bash" "${docs_dir}/_tandrel" "${docs_dir}/tandrel.fish")
   add_custom_command(
     OUTPUT ${docs}
-    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:tandrel>" "-DOUT=${docs_dir}" "-DGZIP=${GZIP_PROGRAM}"
-            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/GenerateDocs.cmake"
-    DEPENDS tandrel "${CMAKE_CURRENT_SOURCE_DIR}/cmake/GenerateDocs.cmake"
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:tandrel>" "-DMANPAGE=$<TARGET_FILE:tandrel_manpage>"
+            "-DOUT=${docs_dir}" "-DGZIP=${GZIP_PROGRAM}" -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/GenerateDocs.cmake"
+    DEPENDS tandrel tandrel_manpage "${CMAKE_CURRENT_SOURCE_DIR}/cmake/GenerateDocs.cmake"
     COMMENT "Writing the manual page and the completion scripts"
     VERBATIM)
   add_custom_target(tandrel_docs ALL DEPENDS ${docs})

@@ -13,6 +13,8 @@ namespace cmd {
 std::unique_ptr<cli::Command> NewRootCmd();
 // Builds the tree and runs the parser over the words after the program's name.
 int Execute(const std::vector<std::string>& args);
+// The manual page tandrel(1) in roff, of the whole tree as Execute builds it.
+std::string ManPageText();
 
 std::unique_ptr<cli::Command> newCreateCmd();
 std::unique_ptr<cli::Command> newCheckoutCmd();
@@ -27,8 +29,6 @@ std::unique_ptr<cli::Command> newConfigCmd();
 std::unique_ptr<cli::Command> newPRCmd();
 std::unique_ptr<cli::Command> newShellInitCmd();
 std::unique_ptr<cli::Command> newVersionCmd();
-// Hidden: the manual page, for the build.
-std::unique_ptr<cli::Command> newManPageCmd();
 
 // The root's handler and that of `create`.
 void createSession(cli::Command& cmd, const std::vector<std::string>& args);

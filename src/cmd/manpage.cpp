@@ -1,10 +1,9 @@
-// The hidden manpage command: tandrel(1) in roff, written by the build from the same
-// command tree that --help reads, so that the page and the help cannot disagree.
+// The manual page tandrel(1), which the build writes from the same command tree that
+// --help reads, so that the page and the help cannot disagree.
 #include <string>
 
 #include "cli/manpage.h"
 #include "cmd/commands.h"
-#include "ui/console.h"
 #include "version/version.h"
 
 namespace cmd {
@@ -34,7 +33,9 @@ std::string buildDate(const std::string& buildTime) {
   return buildTime.substr(0, 10);
 }
 
-void printManPage(cli::Command& cmd, const std::vector<std::string>&) {
+}  // namespace
+
+std::string ManPageText() {
   version::Info info = version::Get();
   cli::ManPage page;
   page.Date = buildDate(info.BuildTime);
@@ -44,17 +45,9 @@ void printManPage(cli::Command& cmd, const std::vector<std::string>&) {
       {"FILES", "", {{kSettingsFile, kSettingsText}, {kStoreFolder, kStoreText}}},
       {"SEE ALSO", kSeeAlso, {}},
   };
-  cli::Command* root = &cmd;
-  while (root->Parent() != nullptr) root = root->Parent();
-  ui::Plain(cli::ManPageText(*root, page));
-}
-
-}  // namespace
-
-std::unique_ptr<cli::Command> newManPageCmd() {
-  auto c = makeCommand("__manpage", "Write the manual page in roff", "", cli::ArgRule::None, 0, printManPage);
-  c->Hidden = true;
-  return c;
+  std::unique_ptr<cli::Command> root = NewRootCmd();
+  cli::AttachParserCommands(*root);
+  return cli::ManPageText(*root, page);
 }
 
 }  // namespace cmd

@@ -49,7 +49,6 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->AddCommand(newPRCmd());
   root->AddCommand(newShellInitCmd());
   root->AddCommand(newVersionCmd());
-  root->AddCommand(newManPageCmd());
   return root;
 }
 

@@ -10,12 +10,14 @@ namespace cmd {
 namespace {
 
 constexpr const char* kWrapperText =
-    R"TXT(A program cannot change the folder of the shell that started it. So every command that moves you into a session (create, checkout, list and switch) ends with a line "cd <folder>", and the shell wrapper, a shell function that "tandrel shell-init" prints, runs tandrel, finds that line and moves the shell into the folder. Without the wrapper, tandrel prints the line and a note on how to add it. Add it to your shell's start-up file once:
+    R"TXT(A program cannot change the folder of the shell that started it. The shell wrapper, a shell function that "tandrel shell-init <shell>" prints, runs tandrel for you: a command that moves you into a session (create, checkout, list, switch, and cleanup when it removes the session you stand in) hands it the folder, and the wrapper moves the shell there. Without the wrapper such a command ends with an empty line and "cd <folder>", and a note on how to add the wrapper. Add the line for your shell to its start-up file (~/.bashrc, ~/.zshrc, ~/.config/fish/config.fish or $PROFILE):
 
-  echo 'eval "$(tandrel shell-init)"' >> ~/.bashrc   # bash
-  echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc    # zsh
+  eval "$(tandrel shell-init bash)"
+  eval "$(tandrel shell-init zsh)"
+  tandrel shell-init fish | source
+  tandrel shell-init powershell | Out-String | Invoke-Expression
 
-The completion scripts for bash, zsh and fish are installed with the program; "tandrel completion <shell>" prints them for other setups.)TXT";
+The wrapper also completes commands, flags and session names. The completion scripts installed with the program do the same without it; "tandrel completion <shell>" prints them.)TXT";
 
 constexpr const char* kSettingsFile = "~/.tandrel/config.yaml";
 constexpr const char* kSettingsText =

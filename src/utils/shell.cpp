@@ -188,6 +188,15 @@ void HandoffDirectory(const std::string& folder, InstructionsStyle style) {
   }
 }
 
+std::string ShellWord(std::string_view word) {
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./@+=:,-";
+  if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos) return std::string(word);
+  // Within single quotes only the quote itself ends the word: close, escape it, reopen.
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string_view BashInitScript() { return kBashScript; }
 std::string_view ZshInitScript() { return kZshScript; }
 

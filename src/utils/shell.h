@@ -23,6 +23,10 @@ enum class InstructionsStyle {
 // note with the instructions when the wrapper is not active.
 void HandoffDirectory(const std::string& folder, InstructionsStyle style);
 
+// `word` as one word that can be pasted into bash, zsh or fish: unchanged when it holds
+// only characters no shell treats specially, else in single quotes.
+std::string ShellWord(std::string_view word);
+
 // The wrapper scripts printed by shell-init, each ending with a line break.
 std::string_view BashInitScript();
 std::string_view ZshInitScript();

@@ -120,10 +120,12 @@ errors::Result<std::vector<git::SessionInfo>> Manager::ListSessions() const {
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) const {
   SessionRemoval removal;
-  // A forced removal discards what is not committed, so it is stashed first. Without its
-  // .git file the folder is no worktree: git would stash whatever repository encloses
-  // it, and it refuses to remove such a folder anyway. A folder that is gone holds nothing.
-  if (!platform::IsNotExist(platform::JoinPath({sessionPath, ".git"}))) {
+  // A forced removal discards what is not committed, so it is stashed first. Only a
+  // linked worktree has a .git file, and only a linked worktree can be removed: the main
+  // worktree (a .git folder) is refused by git, and its work must stay where it is; a
+  // folder without .git would have git stash whatever repository encloses it. A folder
+  // that is gone holds nothing.
+  if (platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}))) {
     errors::Result<bool> dirty = git::HasWorkToSave(sessionPath);
     if (!dirty.ok()) {
       removal.Failure = dirty.error();

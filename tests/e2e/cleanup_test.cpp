@@ -199,11 +199,16 @@ TEST_F(Cleanup, EndOfInputAtTheBranchQuestionKeepsTheBranch) {
   EXPECT_TRUE(HasBranch(repo, "feature/beta"));
 }
 
-TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranch) {
+// The main worktree's uncommitted work stays where it is: never stashed for a removal
+// that git refuses anyway.
+TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranchAndWork) {
+  repo.Write("README.md", "edited in main\n");
   auto r = env.Tandrel({"cleanup", "main"}, alpha, "y\n");
   EXPECT_EQ(r.out.rfind("Delete branch main? (y/N): ✗ Failed to cleanup session: failed to remove worktree: ", 0), 0u)
       << r.out;
-  EXPECT_TRUE(fs::exists(repo.path() + "/README.md"));
+  EXPECT_EQ(r.out.find("💡"), std::string::npos) << r.out;
+  EXPECT_EQ(testing_support::ReadFile(repo.path() + "/README.md"), "edited in main\n");
+  EXPECT_EQ(repo.Git({"stash", "list"}), "");
   EXPECT_TRUE(HasBranch(repo, "main"));
 }
 

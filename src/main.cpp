@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "platform/env.h"
 
 int main(int argc, char** argv) {
+  platform::MakeHomeAbsolute();
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = cmd::Execute(args);
   std::fflush(stdout);

@@ -52,10 +52,11 @@ errors::Status runInteractive(const std::string& dir, const std::string& program
   return {};
 }
 
-// The words joined with blanks, unquoted, as one command text for the interpreter.
+// The interpreter gets the words as words: what the user typed is never run as script.
 errors::Status executeViaShell(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
-  std::string text = args.empty() ? name : name + " " + join(args);
-  return runInteractive(dir, "/bin/sh", {"-c", text});
+  platform::ProcessResult r = platform::RunShellBuiltin(name, args, dir);
+  if (!r.ok()) return *r.error;
+  return {};
 }
 
 errors::Status executeInDir(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {

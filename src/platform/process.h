@@ -29,6 +29,11 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, OutputMode mode);
 
+// Runs one of the command interpreter's built-in commands (echo, cd, type, ...) in `dir`
+// on our own terminal, as Interactive does. Each of `args` reaches the built-in as one
+// word exactly as given: the words are data, never read as the interpreter's syntax.
+ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir);
+
 // The full path of `program` on PATH (or the name itself when it holds a "/" and is
 // executable); empty when there is none.
 std::string LookPath(const std::string& program);

@@ -5,11 +5,14 @@
 
 #include "cmd/commands.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 
 int main(int argc, char** argv) {
   platform::MakeHomeAbsolute();
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = cmd::Execute(args);
   std::fflush(stdout);
+  // A command that was interrupted undid its work first; the exit status still tells.
+  platform::ExitIfInterrupted();
   return status;
 }

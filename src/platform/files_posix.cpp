@@ -52,6 +52,13 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+EntryType EntryAt(const std::string& path) {
+  struct stat st {};
+  // Something that cannot be looked at may still be there.
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? EntryType::None : EntryType::Other;
+  return S_ISDIR(st.st_mode) ? EntryType::Folder : EntryType::Other;
+}
+
 errors::Status MakeDirs(const std::string& path, unsigned mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {

@@ -1,7 +1,7 @@
 // Branch operations run in one folder: create, delete, test and read the current one.
 #include "git/branch.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 

@@ -1,7 +1,7 @@
 // Rebasing in one folder, with an automatic abort when the rebase stops halfway.
 #include "git/rebase.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/repository.h"
 #include "git/run.h"

@@ -2,7 +2,7 @@
 // list, and the rule that tells sessions apart from other worktrees.
 #include "git/worktree.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 

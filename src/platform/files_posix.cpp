@@ -1,6 +1,6 @@
 // Whole-file reads and writes and folder creation on POSIX.
 #include <fcntl.h>
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

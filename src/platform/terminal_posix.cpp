@@ -1,6 +1,6 @@
 // The terminal loop on POSIX: raw mode, key reading, inline drawing, signals.
 #include <fcntl.h>
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -1,7 +1,7 @@
 // Stashes: finding uncommitted work and saving it, untracked files included.
 #include "git/stash.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 

@@ -90,13 +90,16 @@ void cleanupAllSessions(const session::Manager& remover, const session::Manager&
   ui::PlainLine();
 
   size_t successCount = 0;
+  bool shellFolderRemoved = false;
   for (const git::SessionInfo& s : worktreeSessions) {
+    bool shellInSession = workingFolderIsIn(s.Path);
     session::SessionRemoval removal = remover.RemoveSession(s.Path, deleteBranches, s.Branch);
     if (!removal.ok()) {
       ui::Errorf("✗ Failed to remove {}: {}", s.Name, removal.Failure->Message());
     } else {
       ui::Successf("✓ Successfully removed: {}", s.Name);
       ++successCount;
+      shellFolderRemoved = shellFolderRemoved || shellInSession;
     }
     printKeptWork(s.Name, s.Branch, removal);
   }
@@ -108,6 +111,8 @@ void cleanupAllSessions(const session::Manager& remover, const session::Manager&
     ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
   }
   switchToMainBranch(manager);
+  // The shell stood in a folder that is gone: move it to the main worktree.
+  if (shellFolderRemoved) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
@@ -171,13 +176,17 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
+  bool shellInSession = workingFolderIsIn(target->Path);
   session::SessionRemoval removal = remover.RemoveSession(target->Path, deleteBranch, target->Branch);
   if (!removal.ok()) {
     ui::Errorf("✗ Failed to cleanup session: {}", removal.Failure->Message());
-  } else {
-    ui::Successf("✓ Cleaned up session: {}", sessionName);
+    printKeptWork(sessionName, target->Branch, removal);
+    return;
   }
+  ui::Successf("✓ Cleaned up session: {}", sessionName);
   printKeptWork(sessionName, target->Branch, removal);
+  // The shell stood in a folder that is gone: move it to the main worktree.
+  if (shellInSession) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace platform {
 std::string Getenv(const char* name);
 // Whether the variable is set at all (even to empty text).
 bool HasEnv(const char* name);
+// Removes the variable from this process's environment, and so from every child's.
+void Unsetenv(const char* name);
 
 // The user's home folder: $HOME. Unset or empty means the platform cannot tell one.
 errors::Result<std::string> HomeDir();
@@ -37,5 +39,9 @@ std::string BaseName(std::string_view path);
 
 // Lexical clean-up: doubled separators and "." removed, ".." folded where possible.
 std::string CleanPath(std::string_view path);
+
+// Whether `path` is `folder` or lies below it, comparing whole elements after CleanPath
+// ("/a/bc" is not inside "/a/b"). Lexical only: resolve links first where they matter.
+bool PathIsWithin(std::string_view path, std::string_view folder);
 
 }  // namespace platform

@@ -54,4 +54,12 @@ std::string CleanPath(std::string_view path) {
   return result.empty() ? "." : result;
 }
 
+bool PathIsWithin(std::string_view path, std::string_view folder) {
+  std::string p = CleanPath(path);
+  std::string f = CleanPath(folder);
+  if (p == f) return true;
+  if (f == "/") return p.front() == '/';
+  return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
 }  // namespace platform

@@ -68,11 +68,16 @@ InteractiveShell::State InteractiveShell::Report() {
   ++marks_;
   std::string n = std::to_string(marks_);
   std::string id = "|" + std::to_string(marks_ + 1000) + "|";
+  size_t before = pty_.Output().size();
   if (shell_ == "fish") {
     pty_.Write("set -g __s $status; printf '<<%s|%s|%s>>\\n' $__s (math " + n + " + 1000) $PWD\r");
   } else {
     pty_.Write("printf '<<%s|%s|%s>>\\n' \"$?\" $((" + n + "+1000)) \"$PWD\"\r");
   }
+  // The whole report before any further key: the terminal would show keys typed ahead in
+  // the middle of it.
+  EXPECT_TRUE(pty_.WaitFor(id, 10000, before)) << Output();
+  EXPECT_TRUE(pty_.WaitFor(">>\r\n", 10000, pty_.Output().find(id, before))) << Output();
   Sync();
   State state;
   std::string out = Output();

@@ -226,6 +226,8 @@ bool IsHelpCommand(const Command& cmd) {
   return cmd.Parent() != nullptr && cmd.Parent()->Parent() == nullptr && cmd.Name() == "help";
 }
 
+void AttachParserCommands(Command& root) { addParserCommands(root); }
+
 int Execute(Command& root, const std::vector<std::string>& args) {
   addParserCommands(root);
   Walk walk = FindCommand(root, args);

@@ -1,0 +1,8 @@
+# Makes the Debian package of a build afresh, for the package tests:
+#   cmake -DBUILD_DIR=<build> -DOUT=<folder> -DCPACK=<cpack> -P make_deb.cmake
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${OUT}"
+                WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${status})")
+endif()

@@ -2,6 +2,7 @@
 #   cmake -DPROGRAM=<tandrel> -DMANPAGE=<tandrel_manpage> -DOUT=<folder> -DGZIP=<gzip> -P GenerateDocs.cmake
 # Each file is written next to its final name first, so that a failed run leaves
 # nothing half-written behind for the next build to take as done.
+cmake_minimum_required(VERSION 3.20)
 
 function(write_output file program)
   execute_process(COMMAND "${program}" ${ARGN}

@@ -41,7 +41,7 @@ std::string escape(std::string_view text, Dashes dashes) {
       // Control characters have no place on the page.
     } else {
       // A control character at the start of a line would make it a request.
-      if ((c == '.' || c == '\'') && (out.empty() || out.back() == '\n')) out += "\\&";
+      if ((c == '.' || c == '\'') && out.empty()) out += "\\&";
       out += c;
     }
     inOption = dash && (wordStart || inOption);

@@ -73,8 +73,6 @@ void addShell(Command& completion, const ShellScript& parts) {
   completion.AddCommand(std::move(c));
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Flags of `cmd` not given yet among `given` that begin with `toComplete`; a bare
 // "-" also offers the one-letter forms.
 std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::string>& given,
@@ -83,7 +81,7 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
   auto isGiven = [&](const BoolFlag& f) {
     for (const std::string& word : given) {
       if (word == "--") break;
-      if (startsWith(word, "--")) {
+      if (word.starts_with("--")) {
         std::string_view name = std::string_view(word).substr(2);
         if (name.substr(0, name.find('=')) == f.name) return true;
       } else if (word.size() > 1 && word[0] == '-' && f.shorthand != 0 && word.find(f.shorthand) != std::string::npos) {
@@ -98,7 +96,7 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
   std::vector<std::string> candidates;
   for (const BoolFlag* f : flags) {
     if (isGiven(*f)) continue;
-    if (startsWith("--" + f->name, toComplete)) candidates.push_back("--" + f->name + "\t" + f->usage);
+    if (("--" + f->name).starts_with(toComplete)) candidates.push_back("--" + f->name + "\t" + f->usage);
     if (toComplete == "-" && f->shorthand != 0) candidates.push_back(fmt::format("-{}\t{}", f->shorthand, f->usage));
   }
   return candidates;
@@ -137,21 +135,21 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
   int directive = kDirectiveNoFileComp;
   if (cmd.RawArgs || (&cmd == &root && cmd.Args == ArgRule::None && !positional.empty())) {
     directive = kDirectiveError;  // nothing to offer after a word that names no command
-  } else if (startsWith(toComplete, "-") && !flagsEnded) {
+  } else if (toComplete.starts_with("-") && !flagsEnded) {
     candidates = flagCandidates(cmd, walk.rest, toComplete);
   } else {
     if (positional.empty()) {
       for (const Command* c : ListedCommands(cmd)) {
-        if (startsWith(c->Name(), toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
+        if (c->Name().starts_with(toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
       }
     }
     if (!cmd.ValidArgs.empty() && takesMoreWords(cmd, positional.size())) {
       for (const std::string& value : cmd.ValidArgs) {
-        if (startsWith(value, toComplete)) candidates.push_back(value);
+        if (value.starts_with(toComplete)) candidates.push_back(value);
       }
     } else if (cmd.CompleteArgs && (cmd.Args == ArgRule::None || takesMoreWords(cmd, positional.size()))) {
       for (std::string& value : cmd.CompleteArgs(positional, toComplete)) {
-        if (startsWith(value, toComplete)) candidates.push_back(std::move(value));
+        if (value.starts_with(toComplete)) candidates.push_back(std::move(value));
       }
     } else if (!cmd.CompleteArgs && candidates.empty() && takesMoreWords(cmd, positional.size())) {
       directive = kDirectiveDefault;  // let the shell offer file names

@@ -7,6 +7,7 @@
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
@@ -23,9 +24,9 @@ std::string escape(std::string_view text, Dashes dashes) {
     auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
       size_t length = 1;
-      uint32_t rune = DecodeRune(text, i, length);
+      uint32_t rune = text::DecodeRune(text, i, length);
       // A byte that begins no character is shown as the replacement character.
-      out += fmt::format("\\[u{:04X}]", rune == kInvalidRune ? 0xFFFD : rune);
+      out += fmt::format("\\[u{:04X}]", rune == text::kInvalidRune ? 0xFFFD : rune);
       i += length;
       wordStart = inOption = false;
       continue;

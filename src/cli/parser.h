@@ -47,11 +47,6 @@ std::string UsageText(Command& cmd);
 // or begin with it, ignoring letter case; in the order they were attached.
 std::vector<std::string> SuggestionsFor(const Command& cmd, std::string_view typed);
 
-// Decodes the UTF-8 sequence that begins at text[i] and sets `length` to its bytes;
-// kInvalidRune (and a length of 1) for a byte that begins no valid sequence.
-inline constexpr uint32_t kInvalidRune = 0xFFFFFFFF;
-uint32_t DecodeRune(std::string_view text, size_t i, size_t& length);
-
 // Quoting as in the parser's messages: "text" with backslash escapes for quotes,
 // backslashes and unprintable characters; 'c' for a single character.
 std::string QuoteString(std::string_view text);

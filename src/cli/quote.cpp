@@ -4,35 +4,9 @@
 #include <utility>
 
 #include "cli/parser.h"
+#include "text/text.h"
 
 namespace cli {
-
-uint32_t DecodeRune(std::string_view text, size_t i, size_t& length) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  length = 1;
-  if (lead < 0x80) return lead;
-  size_t need = 0;
-  uint32_t rune = 0;
-  uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    need = 1, rune = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    need = 2, rune = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    need = 3, rune = lead & 0x07, minimum = 0x10000;
-  } else {
-    return kInvalidRune;
-  }
-  if (i + need >= text.size()) return kInvalidRune;
-  for (size_t k = 1; k <= need; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return kInvalidRune;
-    rune = (rune << 6) | (byte(i + k) & 0x3F);
-  }
-  if (rune < minimum || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return kInvalidRune;
-  length = need + 1;
-  return rune;
-}
 
 namespace {
 
@@ -98,8 +72,8 @@ void appendEscaped(std::string& out, uint32_t r, char quote) {
 bool canBackQuote(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t length = 0;
-    uint32_t r = DecodeRune(text, i, length);
-    if (r == kInvalidRune || r == '`' || r == 0xFEFF || (r < 0x20 && r != '\t') || r == 0x7F) return false;
+    uint32_t r = text::DecodeRune(text, i, length);
+    if (r == text::kInvalidRune || r == '`' || r == 0xFEFF || (r < 0x20 && r != '\t') || r == 0x7F) return false;
     i += length;
   }
   return true;
@@ -111,8 +85,8 @@ std::string QuoteString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     size_t length = 0;
-    uint32_t r = DecodeRune(text, i, length);
-    if (r == kInvalidRune) {
+    uint32_t r = text::DecodeRune(text, i, length);
+    if (r == text::kInvalidRune) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]));
     } else {
       appendEscaped(out, r, '"');

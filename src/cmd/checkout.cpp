@@ -1,18 +1,17 @@
 // The checkout command: an existing branch opened as a new session.
 #include "cmd/commands.h"
-#include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "text/text.h"
 #include "ui/console.h"
-#include "utils/shell.h"
 #include "utils/slugify.h"
 
 namespace cmd {
 namespace {
 
 void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
-  std::string branchName = Trim(args.at(0));
+  std::string branchName = text::Trim(args.at(0));
   std::optional<session::Manager> manager = managerForCurrentDir();
-  if (!manager) return;
+  if (!manager || !inRepositoryOrReport(*manager)) return;
 
   std::string sessionName = utils::Slugify(branchName);
   // An empty slug would make the store's repository folder itself the session folder.
@@ -21,20 +20,16 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
 
-  if (errors::Status opened = manager->CheckoutSession(branchName); !opened) {
+  errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);
+  if (!opened) {
     printErrorWithTip(opened.error());
     return;
   }
 
-  ui::Successf("✓ Checked out session: {}", sessionName);
-  ui::Infof("Branch: {}", branchName);
-  ui::Infof("Location: ~/.tandrel/worktrees/{}/{}", manager->RepoName(), sessionName);
-  errors::Result<std::string> worktreePath = manager->WorktreePath(sessionName);
-  if (!worktreePath) {
-    printErrorWithTip(worktreePath.error());
-    return;
-  }
-  handoffDirectory(*worktreePath, InstructionsStyle::InfoFormatNote);
+  ui::Successf("✓ Checked out session: {}", opened->Name);
+  ui::Infof("Branch: {}", opened->Branch);
+  ui::Infof("Location: {}", session::ShownSessionFolder(manager->RepoName().value(), opened->Name));
+  handoffDirectory(opened->Path, InstructionsStyle::InfoFormatNote);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The cleanup command: remove one session, a chosen one, or all of them.
-#include <array>
-
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "text/text.h"
 #include "ui/console.h"
 #include "utils/shell.h"
 
@@ -21,24 +20,21 @@ Examples:
   tandrel cleanup my-feature       # Remove specific session
   tandrel cleanup --all            # Remove all worktrees (with confirmation))TXT";
 
-// A y/N answer: yes only for a line that lowers to exactly "y"; no line is no.
+// A y/N answer: yes only for a line that is exactly "y" or "Y"; no line is no.
 bool readYes() {
   std::optional<std::string> line = ReadLine();
   return line && (*line == "y" || *line == "Y");
 }
 
-// Makes "main", or failing that "master", the branch of the working folder. The word is
-// only ever taken as a branch: a folder or file named main is never touched.
-void switchToMainBranch(const session::Manager& manager) {
-  static constexpr std::array<const char*, 2> kBranches{"main", "master"};
-  for (const char* branch : kBranches) {
-    // git's reasons are not shown; the last line says it could not be done.
-    if (manager.SwitchBranch(branch).ok()) {
-      ui::Successf("✓ Switched to {} branch", branch);
-      return;
-    }
+// Makes "main", or failing that "master", the branch of the working folder. git's
+// reasons are not shown; the line says it could not be done.
+void switchToMainBranch(session::Manager& manager) {
+  errors::Result<std::string> branch = manager.SwitchToMainBranch();
+  if (branch) {
+    ui::Successf("✓ Switched to {} branch", *branch);
+  } else {
+    ui::Info("ℹ Could not switch to main/master branch");
   }
-  ui::Info("ℹ Could not switch to main/master branch");
 }
 
 // The lines that tell how to get back what a removal kept: the stash with the session's
@@ -57,12 +53,10 @@ void printKeptWork(const std::string& sessionName, const std::string& branch, co
   }
 }
 
-// `remover` removes the sessions; `manager`, made for the working folder, switches its branch.
-void cleanupAllSessions(const session::Manager& remover, const session::Manager& manager,
-                        const std::vector<git::SessionInfo>& sessions) {
-  std::vector<git::SessionInfo> worktreeSessions;
-  for (const git::SessionInfo& s : sessions) {
-    if (s.Name == "main" || s.Branch == "main" || s.Branch == "master") continue;
+void cleanupAllSessions(session::Manager& manager, const std::vector<session::SessionInfo>& sessions) {
+  std::vector<session::SessionInfo> worktreeSessions;
+  for (const session::SessionInfo& s : sessions) {
+    if (s.Name == session::kMainSessionName || s.Branch == "main" || s.Branch == "master") continue;
     worktreeSessions.push_back(s);
   }
   if (worktreeSessions.empty()) {
@@ -72,13 +66,13 @@ void cleanupAllSessions(const session::Manager& remover, const session::Manager&
 
   ui::Title("⚠️  You are about to remove the following worktrees:");
   ui::PlainLine();
-  for (const git::SessionInfo& s : worktreeSessions) ui::Infof("  • {} ({})", s.Name, s.Branch);
+  for (const session::SessionInfo& s : worktreeSessions) ui::Infof("  • {} ({})", s.Name, s.Branch);
   ui::PlainLine();
   ui::Plain("Press Enter to continue or Ctrl+C to cancel...");
   std::optional<std::string> confirmation = ReadLine();
   if (!confirmation) return;
   // Only Enter continues: a typed "no" must never remove everything.
-  if (!Trim(*confirmation).empty()) {
+  if (!text::TrimView(*confirmation).empty()) {
     ui::PlainLine();
     ui::Info("Cancelled: nothing was removed (only an empty line continues)");
     return;
@@ -91,9 +85,9 @@ void cleanupAllSessions(const session::Manager& remover, const session::Manager&
 
   size_t successCount = 0;
   bool shellFolderRemoved = false;
-  for (const git::SessionInfo& s : worktreeSessions) {
+  for (const session::SessionInfo& s : worktreeSessions) {
     bool shellInSession = workingFolderIsIn(s.Path);
-    session::SessionRemoval removal = remover.RemoveSession(s.Path, deleteBranches, s.Branch);
+    session::SessionRemoval removal = manager.RemoveSession(s.Path, deleteBranches, s.Branch);
     if (!removal.ok()) {
       ui::Errorf("✗ Failed to remove {}: {}", s.Name, removal.Failure->Message());
     } else {
@@ -112,43 +106,32 @@ void cleanupAllSessions(const session::Manager& remover, const session::Manager&
   }
   switchToMainBranch(manager);
   // The shell stood in a folder that is gone: move it to the main worktree.
-  if (shellFolderRemoved) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
+  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
 // typed something that is not a number in the list (already reported).
-std::optional<std::string> chooseSession(const std::vector<git::SessionInfo>& sessions) {
+std::optional<std::string> chooseSession(const std::vector<session::SessionInfo>& sessions) {
   ui::Title("🗑️  Select session to cleanup:");
   ui::PlainLine();
   for (size_t i = 0; i < sessions.size(); ++i) {
     ui::Infof("  {}. {} ({})", i + 1, sessions[i].Name, sessions[i].Branch);
   }
   ui::PlainLine();
-  ui::Plain("Enter number (or q to quit): ");
-  std::optional<std::string> line = ReadLine();
-  if (!line) return std::nullopt;
-  std::string input = Trim(*line);
-  if (input.empty() || input == "q") return std::nullopt;
-  std::optional<long long> choice = ParseLeadingInt(input);
-  if (!choice || *choice < 1 || *choice > static_cast<long long>(sessions.size())) {
-    ui::Error("✗ Invalid selection");
-    return std::nullopt;
-  }
-  return sessions[static_cast<size_t>(*choice - 1)].Name;
+  std::optional<size_t> choice = ReadChoice(sessions.size());
+  if (!choice) return std::nullopt;
+  return sessions[*choice].Name;
 }
 
 void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
 
-  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions to cleanup");
+  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions to cleanup");
   if (!sessions) return;
 
-  // Removals run from the main folder: the working folder may be a session that goes,
-  // and git cannot delete its branch from a folder that no longer exists.
-  session::Manager remover = session::NewManager(manager->MainRepoPath());
   if (cmd.GetBool("all")) {
-    cleanupAllSessions(remover, *manager, *sessions);
+    cleanupAllSessions(*manager, *sessions);
     return;
   }
 
@@ -162,8 +145,8 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   }
 
   // The number only names the session: the first entry of that name is the one removed.
-  const git::SessionInfo* target = nullptr;
-  for (const git::SessionInfo& s : *sessions) {
+  const session::SessionInfo* target = nullptr;
+  for (const session::SessionInfo& s : *sessions) {
     if (s.Name == sessionName) {
       target = &s;
       break;
@@ -181,7 +164,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
   bool shellInSession = workingFolderIsIn(target->Path);
-  session::SessionRemoval removal = remover.RemoveSession(target->Path, deleteBranch, target->Branch);
+  session::SessionRemoval removal = manager->RemoveSession(target->Path, deleteBranch, target->Branch);
   if (!removal.ok()) {
     ui::Errorf("✗ Failed to cleanup session: {}", removal.Failure->Message());
     printKeptWork(sessionName, target->Branch, removal);
@@ -190,7 +173,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   ui::Successf("✓ Cleaned up session: {}", sessionName);
   printKeptWork(sessionName, target->Branch, removal);
   // The shell stood in a folder that is gone: move it to the main worktree.
-  if (shellInSession) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
+  if (shellInSession) handoffDirectory(manager->MainRepoPath().value(), InstructionsStyle::Plain);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "text/text.h"
 #include "ui/console.h"
 #include "ui/style.h"
-#include "utils/shell.h"
 #include "utils/slugify.h"
 
 namespace cmd {
@@ -12,9 +12,9 @@ namespace {
 
 // The way on from a branch that is already there, perhaps left by a run that was killed
 // halfway: the session that holds it, or the command that makes a session from it.
-void printWayOnFromBranch(const session::Manager& manager, const std::string& branchName) {
+void printWayOnFromBranch(session::Manager& manager, const std::string& branchName) {
   if (auto sessions = manager.ListSessions(); sessions) {
-    for (const git::SessionInfo& s : *sessions) {
+    for (const session::SessionInfo& s : *sessions) {
       if (s.Branch == branchName) {
         ui::Infof("  Or go to its session: tandrel switch {}", s.Name);
         return;
@@ -31,12 +31,14 @@ void printWayOnFromBranch(const session::Manager& manager, const std::string& br
 void createSession(cli::Command&, const std::vector<std::string>&) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
+  // Before the question: outside a repository there is nothing to make.
+  if (!inRepositoryOrReport(*manager)) return;
 
   ui::Plain(ui::TitleStyle.Render("🚀 What are you working on? "));
   std::optional<std::string> line = ReadLine();
   if (!line) return;
 
-  std::string description = Trim(*line);
+  std::string description = text::Trim(*line);
   if (description.empty()) {
     ui::Error("✗ Description cannot be empty");
     return;
@@ -48,7 +50,8 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  if (errors::Status created = manager->CreateSession(description); !created) {
+  errors::Result<session::SessionInfo> created = manager->CreateSession(description);
+  if (!created) {
     printErrorWithTip(created.error());
     if (errors::IsBranchExists(created.error())) {
       std::string branchName = manager->Config().Branch.Prefix + sessionName;
@@ -58,15 +61,10 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  ui::Successf("✓ Created session: {}", sessionName);
-  ui::Infof("Branch: {}{}", manager->Config().Branch.Prefix, sessionName);
-  ui::Infof("Location: ~/.tandrel/worktrees/{}/{}", manager->RepoName(), sessionName);
-  errors::Result<std::string> worktreePath = manager->WorktreePath(sessionName);
-  if (!worktreePath) {
-    printErrorWithTip(worktreePath.error());
-    return;
-  }
-  handoffDirectory(*worktreePath, InstructionsStyle::Info);
+  ui::Successf("✓ Created session: {}", created->Name);
+  ui::Infof("Branch: {}", created->Branch);
+  ui::Infof("Location: {}", session::ShownSessionFolder(manager->RepoName().value(), created->Name));
+  handoffDirectory(created->Path, InstructionsStyle::Info);
 }
 
 std::unique_ptr<cli::Command> newCreateCmd() {

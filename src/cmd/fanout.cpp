@@ -5,13 +5,8 @@
 #include <vector>
 
 #include "cmd/commands.h"
-#include "cmd/session_helpers.h"
 #include "cmd/input.h"
-#include "git/rebase.h"
-#include "git/repository.h"
-#include "git/types.h"
-#include "git/worktree.h"
-#include "platform/env.h"
+#include "cmd/session_helpers.h"
 #include "platform/interrupt.h"
 #include "session/manager.h"
 #include "ui/console.h"
@@ -36,19 +31,6 @@ const ui::Color kDirtyColor{33, 1};
 const ui::Color kAheadColor{31, 1};
 const ui::Color kSafeColor{32};
 
-struct rebaseOutcome {
-  bool success = false;
-  bool conflict = false;  // only ever together with err
-  std::optional<errors::Error> err;
-};
-
-// Rebases the branch checked out in `worktreePath` onto `branch`; a rebase that stops
-// halfway (a conflict, an interrupt) is aborted, so the worktree is as it was before.
-rebaseOutcome rebaseWorktree(const std::string& worktreePath, const std::string& branch) {
-  git::RebaseResult r = git::NewRebaseManager(worktreePath).RebaseCommit("refs/heads/" + branch);
-  return {r.success, r.hasConflict, std::move(r.err)};
-}
-
 // "Untracked file a", or "Untracked files a and 2 more".
 std::string describeUntracked(const std::vector<std::string>& paths) {
   if (paths.size() == 1) return "Untracked file " + paths.front();
@@ -67,13 +49,45 @@ std::string firstWordLower(const std::string& line) {
   return word;
 }
 
-void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
-  std::optional<std::string> cwd = currentDirOrReport();
-  if (!cwd) return;
-  const std::string& currentDir = *cwd;
+// The plan's lines for one target: its marker line and what the checks found.
+void printCheck(const session::WorktreeInfo& wt, const session::TargetCheck& check, const std::string& currentBranch) {
+  using Verdict = session::TargetCheck::Verdict;
+  switch (check.Outcome) {
+    case Verdict::Busy:
+      ui::Errorf("  ✗ {}: {}", wt.Branch, check.Error->Message());
+      return;
+    case Verdict::Changes:
+      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
+      ui::PlainLine("     ⚠ Has uncommitted changes - cannot fanout");
+      return;
+    case Verdict::CheckFailed:
+      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, check.Error->Message());
+      return;
+    case Verdict::Ahead:
+      kAheadColor.Printf("  ↑ {} ({})\n", wt.Branch, wt.Path);
+      ui::Plain(fmt::format("     ⚠ Ahead of {} by {} commit(s) - cannot fanout\n", currentBranch, check.Difference));
+      return;
+    case Verdict::InTheWay:
+      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
+      ui::PlainLine(fmt::format("     ⚠ {} would be overwritten - cannot fanout", describeUntracked(check.Untracked)));
+      return;
+    case Verdict::Ready:
+      kSafeColor.Printf("  ○ {} ({})\n", wt.Branch, wt.Path);
+      if (check.Difference < 0) {
+        ui::Plain(fmt::format("     Behind by {} commit(s)\n", std::abs(check.Difference)));
+      } else {
+        ui::PlainLine("     Up to date");
+      }
+      return;
+  }
+}
 
-  session::Manager manager = session::NewManager(currentDir);
-  if (!inRepositoryOrReport(manager)) return;
+void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
+  std::optional<session::Manager> opened = managerForCurrentDir();
+  if (!opened) return;
+  session::Manager& manager = *opened;
+  const std::string& currentDir = manager.Folder();
+
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;
@@ -83,14 +97,14 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  auto listed = git::NewWorktreeManager(currentDir).List();
+  auto listed = manager.Worktrees();
   if (!listed) {
     ui::Errorf("✗ Failed to list worktrees: {}", listed.error().Message());
     return;
   }
 
-  std::vector<git::Worktree> targetWorktrees;
-  for (const git::Worktree& wt : *listed) {
+  std::vector<session::WorktreeInfo> targetWorktrees;
+  for (const session::WorktreeInfo& wt : *listed) {
     if (wt.Path != currentDir && !wt.Branch.empty() && wt.Branch != currentBranch) targetWorktrees.push_back(wt);
   }
   if (targetWorktrees.empty()) {
@@ -103,62 +117,22 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   ui::Infof("Targets: {} worktree(s)", targetWorktrees.size());
   ui::PlainLine();
 
-  std::vector<git::Worktree> safeWorktrees;
-  std::vector<git::Worktree> unsafeWorktrees;
-  for (const git::Worktree& wt : targetWorktrees) {
-    // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
-    if (errors::Status idle = manager.CheckNoOperationInProgress(wt.Path); !idle) {
-      ui::Errorf("  ✗ {}: {}", wt.Branch, idle.error().Message());
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    if (git::HasUncommittedChanges(wt.Path)) {
-      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
-      ui::PlainLine("     ⚠ Has uncommitted changes - cannot fanout");
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    auto diff = git::GetCommitCountDifference(wt.Path, currentBranch);
-    if (!diff) {
-      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, diff.error().Message());
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    if (*diff > 0) {
-      kAheadColor.Printf("  ↑ {} ({})\n", wt.Branch, wt.Path);
-      ui::Plain(fmt::format("     ⚠ Ahead of {} by {} commit(s) - cannot fanout\n", currentBranch, *diff));
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    // Ignored files (a local.env) are not changes, yet the rebase would replace them.
-    auto inTheWay = manager.UntrackedInTheWay(wt.Path, currentBranch);
-    if (!inTheWay) {
-      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, inTheWay.error().Message());
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    if (!inTheWay->empty()) {
-      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
-      ui::PlainLine(fmt::format("     ⚠ {} would be overwritten - cannot fanout", describeUntracked(*inTheWay)));
-      unsafeWorktrees.push_back(wt);
-      continue;
-    }
-    kSafeColor.Printf("  ○ {} ({})\n", wt.Branch, wt.Path);
-    if (*diff < 0) {
-      ui::Plain(fmt::format("     Behind by {} commit(s)\n", std::abs(*diff)));
-    } else {
-      ui::PlainLine("     Up to date");
-    }
-    safeWorktrees.push_back(wt);
-  }
+  // The checks only read, so the targets are checked side by side; the plan still lists
+  // them in order.
+  size_t unsafeCount = 0;
+  manager.CheckFanoutTargets(targetWorktrees, currentBranch, [&](size_t i, const session::TargetCheck& check) {
+    printCheck(targetWorktrees[i], check, currentBranch);
+    if (check.Outcome != session::TargetCheck::Verdict::Ready) ++unsafeCount;
+  });
   ui::PlainLine();
 
-  if (!unsafeWorktrees.empty()) {
-    ui::Errorf("✗ Cannot fanout: {} worktree(s) failed safety checks", unsafeWorktrees.size());
+  if (unsafeCount > 0) {
+    ui::Errorf("✗ Cannot fanout: {} worktree(s) failed safety checks", unsafeCount);
     ui::Info("Please fix the issues above before running fanout");
     return;
   }
 
+  const std::vector<session::WorktreeInfo>& safeWorktrees = targetWorktrees;
   ui::Title("Ready to Fanout");
   ui::Warningf("This will rebase {} worktree(s) onto {}", safeWorktrees.size(), currentBranch);
   ui::Info("Worktrees will be preserved after successful fanout");
@@ -176,25 +150,25 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   // starts no other.
   platform::InterruptScope interrupts;
   int successCount = 0;
-  for (const git::Worktree& wt : safeWorktrees) {
+  for (const session::WorktreeInfo& wt : safeWorktrees) {
     if (platform::Interrupted()) {
       ui::Errorf("✗ Fanout interrupted before {}", wt.Branch);
       return;
     }
     ui::Infof("Rebasing {} onto {}...", wt.Branch, currentBranch);
-    rebaseOutcome result = rebaseWorktree(wt.Path, currentBranch);
-    if (result.success) {
+    errors::Status result = manager.RebaseWorktree(wt, currentBranch);
+    if (result.ok()) {
       ui::Success("  ✓ Success");
       ++successCount;
       continue;
     }
-    if (result.conflict) {
+    if (errors::IsRebaseConflict(result.error())) {
       ui::Error("  ✗ Conflict detected, auto-aborted");
       ui::Errorf("✗ Fanout stopped at {} due to conflict", wt.Branch);
       ui::Info("Please resolve conflicts manually before continuing");
       return;
     }
-    ui::Errorf("  ✗ Failed: {}", result.err->Message());
+    ui::Errorf("  ✗ Failed: {}", result.error().Message());
     ui::Errorf("✗ Fanout stopped at {}", wt.Branch);
     return;
   }

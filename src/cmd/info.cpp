@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "cmd/commands.h"
+#include "config/config.h"
 #include "platform/env.h"
+#include "session/store.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -44,9 +46,8 @@ StoreCounts countStore(const std::string& store) {
 }
 
 void showInfo(cli::Command&, const std::vector<std::string>&) {
-  errors::Result<std::string> home = platform::HomeDir();
-  const std::string configDir = platform::JoinPath({home ? *home : std::string(), ".tandrel"});
-  const std::string store = platform::JoinPath({configDir, "worktrees"});
+  const std::string configDir = config::ConfigDir();
+  const std::string store = session::StoreFolderIn(configDir);
 
   ui::Title("📊 tandrel Information");
   ui::PlainLine();

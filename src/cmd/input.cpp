@@ -1,7 +1,10 @@
-// Line reading and number parsing for the commands' questions.
+// Line reading and numbered choices for the commands' questions.
 #include "cmd/input.h"
 
 #include <cstdio>
+
+#include "text/text.h"
+#include "ui/console.h"
 
 namespace cmd {
 
@@ -28,28 +31,18 @@ std::optional<std::string> ReadLine() {
   return line;
 }
 
-std::string Trim(std::string_view text) {
-  const char* ws = " \t\n\r\v\f";
-  size_t start = text.find_first_not_of(ws);
-  if (start == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(ws);
-  return std::string(text.substr(start, end - start + 1));
-}
-
-std::optional<long long> ParseLeadingInt(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+std::optional<size_t> ReadChoice(size_t count) {
+  ui::Plain("Enter number (or q to quit): ");
+  std::optional<std::string> line = ReadLine();
+  if (!line) return std::nullopt;
+  std::string_view reply = text::TrimView(*line);
+  if (reply.empty() || reply == "q") return std::nullopt;
+  std::optional<long long> n = text::ParseLeadingInt(reply);
+  if (!n || *n < 1 || *n > static_cast<long long>(count)) {
+    ui::Error("✗ Invalid selection");
+    return std::nullopt;
   }
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-  long long value = 0;
-  constexpr long long kCap = 1'000'000'000'000LL;  // far above any list length
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value < kCap) value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
+  return static_cast<size_t>(*n - 1);
 }
 
 }  // namespace cmd

@@ -1,4 +1,4 @@
-// Reading answers from standard input: prompts, lines and numbers.
+// Reading answers from standard input: lines and numbered choices.
 #pragma once
 
 #include <optional>
@@ -15,11 +15,10 @@ inline constexpr size_t kMaxLineBytes = 64 * 1024;
 // nothing. Standard output is flushed first, so a prompt shows before we wait.
 std::optional<std::string> ReadLine();
 
-// White space trimmed at both ends.
-std::string Trim(std::string_view text);
-
-// A decimal integer read from the start of the text: an optional sign, then digits;
-// what follows is ignored. Nothing when the text does not start with a number.
-std::optional<long long> ParseLeadingInt(std::string_view text);
+// Asks "Enter number (or q to quit): " and reads the answer to a numbered list of
+// `count` entries: the chosen entry's place (from 0). Nothing when input ends or the
+// answer is empty or "q"; nothing after printing "✗ Invalid selection" for an answer
+// that does not start with a number from 1 to `count`.
+std::optional<size_t> ReadChoice(size_t count);
 
 }  // namespace cmd

@@ -9,9 +9,9 @@ namespace {
 void listSessions(cli::Command&, const std::vector<std::string>&) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
-  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
+  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
-  std::optional<git::SessionInfo> chosen = chooseSession(std::move(*sessions));
+  std::optional<session::SessionInfo> chosen = chooseSession(std::move(*sessions));
   if (!chosen) return;
 
   ui::Successf("✓ Switched to session: {}", chosen->Name);

@@ -5,13 +5,11 @@
 
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
-#include "git/repository.h"
-#include "git/run.h"
-#include "git/types.h"
 #include "platform/browser.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "session/manager.h"
+#include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -20,8 +18,6 @@ namespace {
 // A line of gh's output that starts with this is the pull request's address.
 constexpr std::string_view kGitHubURLPrefix = "https://github.com/";
 constexpr const char* kGitHubCLIURL = "https://cli.github.com";
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -52,28 +48,6 @@ std::string titleCase(std::string_view text) {
   return out;
 }
 
-// Whether `branch` has commits that main lacks. Any output but "0" counts as yes. Both
-// are local branches, whatever they are called: never an option, a tag or a file.
-errors::Result<bool> checkBranchHasCommits(const std::string& folder, const std::string& branch) {
-  // Standard error apart: it is not part of the count, but it says why git failed.
-  platform::ProcessResult r =
-      git::Run(folder, platform::OutputMode::Separate,
-               {"rev-list", "--count", "--end-of-options", "refs/heads/main..refs/heads/" + branch, "--"});
-  if (!r.ok()) return git::RunError(r);
-  return git::TrimSpace(r.output) != "0";
-}
-
-// Pushes the branch to origin with git's own progress and messages on the terminal. The
-// branch goes as a full refspec after the options' end, so no name (--mirror, --delete,
-// a tag's) can make the push do anything but send this one branch.
-errors::Status pushBranch(const std::string& folder, const std::string& branch) {
-  const std::string ref = "refs/heads/" + branch;
-  platform::ProcessResult r =
-      git::Run(folder, platform::OutputMode::Terminal, {"push", "-u", "--end-of-options", "origin", ref + ":" + ref});
-  if (!r.ok()) return *r.error;
-  return {};
-}
-
 // The pull request's address in gh's output: the first line that starts with GitHub's
 // address, else the first line that is a web address (a GitHub Enterprise host); empty
 // when there is none.
@@ -83,9 +57,9 @@ std::string findAddress(std::string_view output) {
   while (start < output.size()) {
     size_t end = output.find('\n', start);
     if (end == std::string_view::npos) end = output.size();
-    std::string line = git::TrimSpace(output.substr(start, end - start));
+    std::string line = text::Trim(output.substr(start, end - start));
     start = end + 1;
-    if (startsWith(line, kGitHubURLPrefix)) return line;
+    if (line.starts_with(kGitHubURLPrefix)) return line;
     if (other.empty() && platform::IsWebAddress(line)) other = std::move(line);
   }
   return other;
@@ -107,7 +81,7 @@ GhOutcome runGh(const std::string& folder, const std::vector<std::string>& args)
   GhOutcome outcome;
   if (!r.ok()) {
     outcome.error = *r.error;
-    outcome.reason = git::TrimSpace(r.errorOutput);
+    outcome.reason = text::Trim(r.errorOutput);
     // gh's messages are not translated.
     outcome.alreadyExists = r.errorOutput.find("already exists") != std::string::npos;
     return outcome;
@@ -115,7 +89,7 @@ GhOutcome runGh(const std::string& folder, const std::vector<std::string>& args)
   outcome.address = findAddress(r.output);
   if (outcome.address.empty()) {
     outcome.error = errors::Error("no pull request address in gh's output");
-    outcome.reason = git::TrimSpace(git::TrimSpace(r.output) + "\n" + git::TrimSpace(r.errorOutput));
+    outcome.reason = text::Trim(text::Trim(r.output) + "\n" + text::Trim(r.errorOutput));
   }
   return outcome;
 }
@@ -141,11 +115,11 @@ GhOutcome findExistingPR(const std::string& folder) {
 void printGhFailure(std::string_view line, const GhOutcome& outcome) {
   ui::Errorf("{}{}", line, outcome.error->Message());
   size_t start = 0;
-  const std::string& text = outcome.reason;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string gh = git::TrimSpace(std::string_view(text).substr(start, end - start));
+  std::string_view said = outcome.reason;
+  while (start < said.size()) {
+    size_t end = said.find('\n', start);
+    if (end == std::string_view::npos) end = said.size();
+    std::string gh = text::Trim(said.substr(start, end - start));
     start = end + 1;
     if (!gh.empty()) ui::PlainLine("  " + gh);
   }
@@ -162,14 +136,12 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  if (!git::IsGitRepository(currentDir)) {
-    ui::Error("✗ Not in a git repository");
-    return;
-  }
-
-  auto branchResult = git::GetCurrentBranch(currentDir);
+  session::Manager manager = session::NewManager(currentDir);
+  auto branchResult = manager.GetCurrentBranch();
   if (!branchResult) {
-    ui::Errorf("✗ Failed to get current branch: {}", branchResult.error().Message());
+    if (!reportedOutsideRepository(branchResult.error())) {
+      ui::Errorf("✗ Failed to get current branch: {}", branchResult.error().Message());
+    }
     return;
   }
   const std::string& branch = *branchResult;
@@ -179,14 +151,13 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  session::Manager manager = session::NewManager(currentDir);
   auto sessions = manager.ListSessions();
   if (!sessions) {
     ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
     return;
   }
-  std::optional<git::SessionInfo> currentSession;
-  for (const git::SessionInfo& s : *sessions) {
+  std::optional<session::SessionInfo> currentSession;
+  for (const session::SessionInfo& s : *sessions) {
     if (s.Path == currentDir) {
       currentSession = s;
       break;
@@ -201,7 +172,7 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   ui::Titlef("🚀 Creating pull request for session: {}", currentSession->Name);
   ui::Infof("  Branch: {}", branch);
 
-  auto hasCommits = checkBranchHasCommits(currentDir, branch);
+  auto hasCommits = manager.BranchHasCommits(branch);
   if (!hasCommits) {
     ui::Errorf("✗ Failed to check branch commits: {}", hasCommits.error().Message());
     return;
@@ -213,7 +184,7 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   }
 
   ui::Info("📤 Pushing branch to remote...");
-  if (auto st = pushBranch(currentDir, branch); !st) {
+  if (auto st = manager.PushBranch(branch); !st) {
     ui::Errorf("✗ Failed to push branch: {}", st.error().Message());
     return;
   }

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "cmd/commands.h"
-#include "cmd/session_helpers.h"
 #include "cmd/input.h"
-#include "git/repository.h"
-#include "git/types.h"
-#include "git/worktree.h"
+#include "cmd/session_helpers.h"
 #include "platform/env.h"
 #include "session/manager.h"
+#include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -38,48 +36,42 @@ const ui::Color kAheadColor{32};
 const ui::Color kIdleColor{90};
 
 // The worktree's branch, or the last element of its folder when it has none.
-std::string getWorktreeDisplayName(const git::Worktree& wt, const std::string& /*currentDir*/) {
+std::string getWorktreeDisplayName(const session::WorktreeInfo& wt) {
   if (!wt.Branch.empty()) return wt.Branch;
   return platform::BaseName(wt.Path);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // A path is absolute or starts with "." or "~"; anything else names a branch.
-bool isPathArgument(const std::string& arg) { return startsWith(arg, "/") || startsWith(arg, ".") || startsWith(arg, "~"); }
+bool isPathArgument(const std::string& arg) { return arg.starts_with('/') || arg.starts_with('.') || arg.starts_with('~'); }
 
 // The folder a path argument stands for when read as a path: "~" is the home folder, a
 // relative path is taken from the current folder.
 std::string resolvePathArgument(const std::string& arg, const std::string& currentDir) {
-  if (arg == "~" || startsWith(arg, "~/")) {
+  if (arg == "~" || arg.starts_with("~/")) {
     auto home = platform::HomeDir();
     if (!home) return "";
     return platform::CleanPath(*home + arg.substr(1));
   }
-  if (startsWith(arg, "/")) return platform::CleanPath(arg);
+  if (arg.starts_with('/')) return platform::CleanPath(arg);
   return platform::CleanPath(currentDir + "/" + arg);
 }
 
 // The worktree an argument names: a path matches a worktree folder that is the same text
 // or ends with it (failing that, the folder the path resolves to); a branch matches exactly.
-std::optional<git::Worktree> findTarget(const std::vector<git::Worktree>& worktrees, const std::string& arg,
-                                        const std::string& currentDir) {
+std::optional<session::WorktreeInfo> findTarget(const std::vector<session::WorktreeInfo>& worktrees,
+                                                const std::string& arg, const std::string& currentDir) {
   if (!isPathArgument(arg)) {
-    for (const git::Worktree& wt : worktrees) {
+    for (const session::WorktreeInfo& wt : worktrees) {
       if (wt.Branch == arg) return wt;
     }
     return std::nullopt;
   }
-  for (const git::Worktree& wt : worktrees) {
-    if (wt.Path == arg || endsWith(wt.Path, arg)) return wt;
+  for (const session::WorktreeInfo& wt : worktrees) {
+    if (wt.Path == arg || wt.Path.ends_with(arg)) return wt;
   }
   std::string resolved = resolvePathArgument(arg, currentDir);
   if (resolved.empty()) return std::nullopt;
-  for (const git::Worktree& wt : worktrees) {
+  for (const session::WorktreeInfo& wt : worktrees) {
     if (platform::CleanPath(wt.Path) == resolved) return wt;
   }
   return std::nullopt;
@@ -87,49 +79,39 @@ std::optional<git::Worktree> findTarget(const std::vector<git::Worktree>& worktr
 
 // Numbered choice among the other worktrees that have a branch; nothing when the user
 // quits, gives no answer or an invalid one (the last is reported).
-std::optional<git::Worktree> selectWorktreeForRebase(const std::vector<git::Worktree>& worktrees,
-                                                     const std::string& currentDir) {
-  std::vector<git::Worktree> availableWorktrees;
-  for (const git::Worktree& wt : worktrees) {
-    if (wt.Path != currentDir && !wt.Branch.empty()) availableWorktrees.push_back(wt);
+std::optional<session::WorktreeInfo> selectWorktreeForRebase(session::Manager& manager,
+                                                             const std::vector<session::WorktreeInfo>& worktrees,
+                                                             const std::string& currentBranch) {
+  std::vector<session::WorktreeInfo> availableWorktrees;
+  for (const session::WorktreeInfo& wt : worktrees) {
+    if (wt.Path != manager.Folder() && !wt.Branch.empty()) availableWorktrees.push_back(wt);
   }
   if (availableWorktrees.empty()) {
     ui::Info("No worktrees available for rebase");
     return std::nullopt;
   }
 
-  auto branch = git::GetCurrentBranch(currentDir);
-  std::string currentBranch = branch ? *branch : "";
-
   ui::Title("Select worktree to rebase:");
   ui::PlainLine();
-  for (size_t i = 0; i < availableWorktrees.size(); ++i) {
-    const git::Worktree& wt = availableWorktrees[i];
+  manager.MarkWorktrees(availableWorktrees, currentBranch, [&](size_t i, session::WorktreeMark mark) {
+    const session::WorktreeInfo& wt = availableWorktrees[i];
     const char* statusIcon = "○";
     const ui::Color* statusColor = &kIdleColor;
-    if (git::HasUncommittedChanges(wt.Path)) {
+    if (mark == session::WorktreeMark::Changes) {
       statusIcon = "●";
       statusColor = &kDirtyColor;
-    } else if (auto diff = git::GetCommitCountDifference(wt.Path, currentBranch); diff && *diff > 0) {
+    } else if (mark == session::WorktreeMark::Ahead) {
       statusIcon = "↑";
       statusColor = &kAheadColor;
     }
-    statusColor->Printf("  {}. {} {} ({})\n", i + 1, statusIcon, getWorktreeDisplayName(wt, currentDir), wt.Branch);
+    statusColor->Printf("  {}. {} {} ({})\n", i + 1, statusIcon, getWorktreeDisplayName(wt), wt.Branch);
     ui::Plain(fmt::format("     Path: {}\n", wt.Path));
-  }
+  });
   ui::PlainLine();
-  ui::Plain("Enter number (or q to quit): ");
 
-  std::optional<std::string> line = ReadLine();
-  if (!line) return std::nullopt;
-  std::string reply = Trim(*line);
-  if (reply.empty() || reply == "q") return std::nullopt;
-  std::optional<long long> n = ParseLeadingInt(reply);
-  if (!n || *n < 1 || *n > static_cast<long long>(availableWorktrees.size())) {
-    ui::Error("✗ Invalid selection");
-    return std::nullopt;
-  }
-  return availableWorktrees[static_cast<size_t>(*n - 1)];
+  std::optional<size_t> choice = ReadChoice(availableWorktrees.size());
+  if (!choice) return std::nullopt;
+  return availableWorktrees[*choice];
 }
 
 // The typed commit message, trimmed; empty when nothing was typed or input ended.
@@ -137,16 +119,17 @@ std::string promptForCommitMessage() {
   ui::Plain("Enter commit message: ");
   std::optional<std::string> line = ReadLine();
   if (!line) return "";
-  return Trim(*line);
+  return text::Trim(*line);
 }
 
 void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
-  std::optional<std::string> cwd = currentDirOrReport();
-  if (!cwd) return;
-  const std::string& currentDir = *cwd;
+  std::optional<session::Manager> opened = managerForCurrentDir();
+  if (!opened) return;
+  session::Manager& manager = *opened;
+  const std::string& currentDir = manager.Folder();
 
-  session::Manager manager = session::NewManager(currentDir);
-  if (!inRepositoryOrReport(manager)) return;
+  // The folder's branch and state, and the worktree list, are asked of git together.
+  manager.ReadRebaseSource();
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;
@@ -156,28 +139,28 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
 
-  auto listed = git::NewWorktreeManager(currentDir).List();
+  auto listed = manager.Worktrees();
   if (!listed) {
     ui::Errorf("✗ Failed to list worktrees: {}", listed.error().Message());
     return;
   }
-  const std::vector<git::Worktree>& worktrees = *listed;
+  const std::vector<session::WorktreeInfo>& worktrees = *listed;
   if (worktrees.empty()) {
     ui::Info("No worktrees found");
     return;
   }
 
-  std::optional<git::Worktree> target;
+  std::optional<session::WorktreeInfo> target;
   if (args.empty()) {
-    target = selectWorktreeForRebase(worktrees, currentDir);
+    target = selectWorktreeForRebase(manager, worktrees, currentBranch);
     if (!target) return;
   } else {
     target = findTarget(worktrees, args[0], currentDir);
     if (!target) {
       ui::Errorf("✗ Worktree '{}' not found", args[0]);
       ui::Info("Available worktrees:");
-      for (const git::Worktree& wt : worktrees) {
-        ui::Plain(fmt::format("  {} ({})\n", getWorktreeDisplayName(wt, currentDir), wt.Branch));
+      for (const session::WorktreeInfo& wt : worktrees) {
+        ui::Plain(fmt::format("  {} ({})\n", getWorktreeDisplayName(wt), wt.Branch));
         ui::Plain(fmt::format("    Path: {}\n", wt.Path));
       }
       return;
@@ -189,13 +172,14 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
   // Changes there would be committed into the middle of it.
+  manager.ReadRebaseTarget(target->Path);
   if (errors::Status idle = manager.CheckNoOperationInProgress(target->Path); !idle) {
     ui::Errorf("✗ {}", idle.error().Message());
     return;
   }
 
   // It is the current branch that moves, onto the target's.
-  std::string displayName = getWorktreeDisplayName(*target, currentDir);
+  std::string displayName = getWorktreeDisplayName(*target);
   ui::Infof("Rebasing {} onto {}", currentBranch, displayName);
   ui::PlainLine();
 
@@ -205,20 +189,20 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
 
-  if (git::HasUncommittedChanges(target->Path)) {
+  if (manager.HasUncommittedChanges(target->Path)) {
     std::string message = promptForCommitMessage();
     if (message.empty()) {
       ui::Error("✗ Commit message cannot be empty");
       return;
     }
     ui::Info("Committing changes...");
-    if (auto st = manager.CommitAndRebaseSession(target->Path, message); !st) {
+    if (auto st = manager.CommitAndRebaseSession(*target, message); !st) {
       ui::Errorf("✗ Failed: {}", st.error().Message());
       return;
     }
   } else {
     ui::Info("No uncommitted changes, rebasing existing commits...");
-    if (auto st = manager.RebaseSession(target->Path); !st) {
+    if (auto st = manager.RebaseSession(*target); !st) {
       ui::Errorf("✗ Failed: {}", st.error().Message());
       return;
     }
@@ -233,11 +217,11 @@ std::vector<std::string> completeRebaseTargets(const std::vector<std::string>& a
   if (!args.empty()) return {};
   auto cwd = platform::CurrentDir();
   if (!cwd) return {};
-  auto listed = git::NewWorktreeManager(*cwd).List();
+  auto listed = session::NewManager(*cwd).Worktrees();
   if (!listed) return {};
   std::vector<std::string> names;
-  for (const git::Worktree& wt : *listed) {
-    if (!wt.Branch.empty() && startsWith(wt.Branch, toComplete)) names.push_back(wt.Branch);
+  for (const session::WorktreeInfo& wt : *listed) {
+    if (!wt.Branch.empty() && wt.Branch.starts_with(toComplete)) names.push_back(wt.Branch);
   }
   return names;
 }

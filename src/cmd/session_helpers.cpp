@@ -24,31 +24,39 @@ std::optional<std::string> currentDirOrReport() {
 std::optional<session::Manager> managerForCurrentDir() {
   std::optional<std::string> cwd = currentDirOrReport();
   if (!cwd) return std::nullopt;
-  session::Manager manager = session::NewManager(*cwd);
-  if (!inRepositoryOrReport(manager)) return std::nullopt;
-  return manager;
+  return session::NewManager(*cwd);
 }
 
-bool inRepositoryOrReport(const session::Manager& manager) {
-  if (!manager.OutsideRepository()) return true;
+bool reportedOutsideRepository(const errors::Error& err) {
+  if (!errors::IsNotInRepository(err)) return false;
   ui::Error("✗ Not in a git repository");
-  return false;
+  return true;
 }
 
-std::optional<std::string> currentBranchOrReport(const session::Manager& manager) {
+bool inRepositoryOrReport(session::Manager& manager) {
+  errors::Result<std::string> main = manager.MainRepoPath();
+  return main.ok() || !reportedOutsideRepository(main.error());
+}
+
+std::optional<std::string> currentBranchOrReport(session::Manager& manager) {
   errors::Result<std::string> branch = manager.GetCurrentBranch();
   if (!branch) {
-    ui::Errorf("✗ Failed to get current branch: {}", branch.error().Message());
+    if (!reportedOutsideRepository(branch.error())) {
+      ui::Errorf("✗ Failed to get current branch: {}",
+                 errors::Wrap(branch.error(), "failed to get current branch").Message());
+    }
     return std::nullopt;
   }
   return *branch;
 }
 
-std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,
-                                                                  std::string_view emptyMessage) {
-  errors::Result<std::vector<git::SessionInfo>> sessions = manager.ListSessions();
+std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::Manager& manager,
+                                                                      std::string_view emptyMessage) {
+  errors::Result<std::vector<session::SessionInfo>> sessions = manager.ListSessions();
   if (!sessions) {
-    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    if (!reportedOutsideRepository(sessions.error())) {
+      ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+    }
     return std::nullopt;
   }
   if (sessions->empty()) {
@@ -58,14 +66,19 @@ std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session:
   return std::move(*sessions);
 }
 
-std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sessions) {
-  ui::SessionSelector selector = ui::NewSessionSelector(std::move(sessions));
+std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions) {
+  std::vector<ui::SessionRow> rows;
+  rows.reserve(sessions.size());
+  for (const session::SessionInfo& s : sessions) rows.push_back({s.Name, s.Branch});
+  ui::SessionSelector selector = ui::NewSessionSelector(std::move(rows));
   if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
     ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
     return std::nullopt;
   }
   if (selector.IsQuit()) return std::nullopt;
-  return selector.GetSelected();
+  std::optional<size_t> chosen = selector.GetSelected();
+  if (!chosen) return std::nullopt;
+  return std::move(sessions[*chosen]);
 }
 
 void printErrorWithTip(const errors::Error& err) {
@@ -109,8 +122,8 @@ std::vector<std::string> completeSessionNames(const std::vector<std::string>& ar
   if (!cwd) return names;
   auto sessions = session::NewManager(*cwd).ListSessions();
   if (!sessions) return names;
-  for (const git::SessionInfo& s : *sessions) {
-    if (s.Name.compare(0, toComplete.size(), toComplete) != 0) continue;
+  for (const session::SessionInfo& s : *sessions) {
+    if (!s.Name.starts_with(toComplete)) continue;
     // The main session and a session slugged "main" share a name; offer it once.
     if (std::find(names.begin(), names.end(), s.Name) != names.end()) continue;
     names.push_back(s.Name);

@@ -16,26 +16,33 @@ namespace cmd {
 // "✗ Failed to get current directory" and gives nothing.
 std::optional<std::string> currentDirOrReport();
 
-// The session manager for the process's working folder, or nothing as above. Outside a
-// repository, prints "✗ Not in a git repository" and gives nothing.
+// The session manager for the process's working folder (no git run yet), or nothing as
+// above.
 std::optional<session::Manager> managerForCurrentDir();
 
-// False, after printing "✗ Not in a git repository", when git found no repository around
-// the manager's folder.
-bool inRepositoryOrReport(const session::Manager& manager);
+// Prints "✗ Not in a git repository" when the error says git found no repository around
+// the folder, and tells whether it did.
+bool reportedOutsideRepository(const errors::Error& err);
+
+// False, after printing "✗ Not in a git repository", when git finds no repository around
+// the manager's folder. Asks for the repository's main folder, which the commands that
+// make sessions need anyway.
+bool inRepositoryOrReport(session::Manager& manager);
 
 // The branch of the manager's folder (empty when detached). When git cannot tell,
-// prints "✗ Failed to get current branch: <error>" and gives nothing.
-std::optional<std::string> currentBranchOrReport(const session::Manager& manager);
+// prints "✗ Failed to get current branch: failed to get current branch: <git's reason>"
+// (or that there is no repository) and gives nothing.
+std::optional<std::string> currentBranchOrReport(session::Manager& manager);
 
-// The manager's sessions. When listing fails, prints "✗ Failed to list sessions: <error>";
-// when there are none, prints `emptyMessage` in infoColor; gives nothing in both cases.
-std::optional<std::vector<git::SessionInfo>> listSessionsOrReport(const session::Manager& manager,
-                                                                  std::string_view emptyMessage);
+// The manager's sessions. When listing fails, prints "✗ Failed to list sessions: <error>"
+// (or that there is no repository); when there are none, prints `emptyMessage` in
+// infoColor; gives nothing in all these cases.
+std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::Manager& manager,
+                                                                      std::string_view emptyMessage);
 
 // Lets the user pick one of the sessions in the selector. Gives nothing when the user
 // leaves, or after printing "✗ Failed to run selector: <error>".
-std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sessions);
+std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions);
 
 // "✗ <error>" in errorColor, then "  Tip: <tip>" in infoColor when the error's kind has one.
 void printErrorWithTip(const errors::Error& err);

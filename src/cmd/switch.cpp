@@ -13,13 +13,13 @@ If multiple sessions match, the first one is selected.)TXT";
 
 // The session the word names: the first whose name or branch is the word, else the first
 // whose name contains it. Case-sensitive, and the word is taken exactly as typed.
-const git::SessionInfo* findSession(const std::vector<git::SessionInfo>& sessions, const std::string& word) {
-  for (const git::SessionInfo& s : sessions) {
+const session::SessionInfo* findSession(const std::vector<session::SessionInfo>& sessions, const std::string& word) {
+  for (const session::SessionInfo& s : sessions) {
     if (s.Name == word || s.Branch == word) return &s;
   }
   // Every name contains the empty word; it names nothing.
   if (word.empty()) return nullptr;
-  for (const git::SessionInfo& s : sessions) {
+  for (const session::SessionInfo& s : sessions) {
     if (s.Name.find(word) != std::string::npos) return &s;
   }
   return nullptr;
@@ -30,14 +30,14 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
 
-  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
+  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
 
-  const git::SessionInfo* chosen = findSession(*sessions, sessionName);
+  const session::SessionInfo* chosen = findSession(*sessions, sessionName);
   if (chosen == nullptr) {
     ui::Errorf("✗ Session '{}' not found", sessionName);
     ui::Info("Available sessions:");
-    for (const git::SessionInfo& s : *sessions) ui::PlainLine(fmt::format("  {} ({})", s.Name, s.Branch));
+    for (const session::SessionInfo& s : *sessions) ui::PlainLine(fmt::format("  {} ({})", s.Name, s.Branch));
     return;
   }
 

@@ -67,9 +67,9 @@ errors::Status executeInDir(const std::string& dir, const std::string& name, con
 void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
-  std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
+  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
-  std::optional<git::SessionInfo> chosen = chooseSession(std::move(*sessions));
+  std::optional<session::SessionInfo> chosen = chooseSession(std::move(*sessions));
   if (!chosen) return;
 
   const std::string& commandName = args[0];

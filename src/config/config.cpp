@@ -136,10 +136,12 @@ void emitText(YAML::Emitter& out, const std::string& key, const std::string& val
 
 Config DefaultConfig() { return Config{}; }
 
-std::string GetConfigPath() {
+std::string ConfigDir() {
   errors::Result<std::string> home = platform::HomeDir();
-  return platform::JoinPath({home ? *home : std::string(), ".tandrel", "config.yaml"});
+  return platform::JoinPath({home ? *home : std::string(), kFolderName});
 }
+
+std::string GetConfigPath() { return platform::JoinPath({ConfigDir(), "config.yaml"}); }
 
 LoadResult Load() {
   if (!platform::HomeDir()) return {DefaultConfig(), std::nullopt};
@@ -176,7 +178,7 @@ LoadResult Load() {
 errors::Status Config::Save() const {
   errors::Result<std::string> home = platform::HomeDir();
   if (!home) return home.error();
-  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, ".tandrel"}), 0755); !made) return made;
+  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, kFolderName}), 0755); !made) return made;
 
   std::string text;
   try {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "errors/errors.h"
 
@@ -37,6 +38,12 @@ struct LoadResult {
 };
 LoadResult Load();
 
+// The program's own folder in the home folder, which holds the settings file and the
+// worktree store.
+inline constexpr std::string_view kFolderName = ".tandrel";
+
+// ~/.tandrel, or the relative ".tandrel" when there is no home folder.
+std::string ConfigDir();
 // ~/.tandrel/config.yaml, or the relative ".tandrel/config.yaml" when there is no home folder.
 std::string GetConfigPath();
 

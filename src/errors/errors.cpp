@@ -11,6 +11,8 @@ const Kind ErrBranchNotFound{"branch not found"};
 const Kind ErrWorktreeExists{"worktree already exists"};
 const Kind ErrSessionNotFound{"session not found"};
 const Kind ErrAlreadyOnBranch{"already on branch"};
+const Kind ErrRebaseConflict{"rebase conflict detected, auto-aborted"};
+const Kind ErrNotInRepository{"not in a git repository"};
 
 bool Error::Is(const Kind& kind) const {
   for (const Error* e = this; e != nullptr; e = e->Cause()) {
@@ -39,6 +41,8 @@ bool IsBranchNotFound(const Error& err) { return err.Is(ErrBranchNotFound); }
 bool IsWorktreeExists(const Error& err) { return err.Is(ErrWorktreeExists); }
 bool IsAlreadyOnBranch(const Error& err) { return err.Is(ErrAlreadyOnBranch); }
 bool IsSessionNotFound(const Error& err) { return err.Is(ErrSessionNotFound); }
+bool IsRebaseConflict(const Error& err) { return err.Is(ErrRebaseConflict); }
+bool IsNotInRepository(const Error& err) { return err.Is(ErrNotInRepository); }
 
 std::string ErrorHint(const Error* err) {
   if (err == nullptr) return "";

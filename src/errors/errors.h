@@ -22,6 +22,10 @@ extern const Kind ErrBranchNotFound;
 extern const Kind ErrWorktreeExists;
 extern const Kind ErrSessionNotFound;
 extern const Kind ErrAlreadyOnBranch;
+// A rebase stopped on a conflict and was aborted: the branch is as it was before.
+extern const Kind ErrRebaseConflict;
+// git found no repository around the folder a command runs in.
+extern const Kind ErrNotInRepository;
 
 class Error {
  public:
@@ -55,6 +59,8 @@ bool IsBranchNotFound(const Error& err);
 bool IsWorktreeExists(const Error& err);
 bool IsAlreadyOnBranch(const Error& err);
 bool IsSessionNotFound(const Error& err);
+bool IsRebaseConflict(const Error& err);
+bool IsNotInRepository(const Error& err);
 
 // The one-line tip for the first kind the error is of, or empty text.
 std::string ErrorHint(const Error* err);

@@ -1,9 +1,10 @@
-// Branch operations run in one folder: create, delete, test and read the current one.
+// Branch operations run in one folder: create, delete, test, read and switch.
 #include "git/branch.h"
 
 #include <fmt/core.h>
 
 #include "git/run.h"
+#include "text/text.h"
 
 namespace git {
 
@@ -32,20 +33,14 @@ errors::Status BranchManager::Delete(const std::string& name, bool force) const 
 bool BranchManager::Exists(const std::string& name) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Combined, {"rev-parse", "--verify", "--end-of-options", "refs/heads/" + name});
-  return r.ok() && !TrimSpace(r.output).empty();
-}
-
-errors::Result<std::string> BranchManager::GetCurrent() const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--show-current"});
-  if (!r.ok()) return errors::Wrap(RunError(r), "failed to get current branch");
-  return TrimSpace(r.output);
+  return r.ok() && !text::TrimView(r.output).empty();
 }
 
 errors::Result<std::string> BranchManager::GetCommit(const std::string& name) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Stdout, {"rev-parse", "--verify", "--quiet", "refs/heads/" + name + "^{commit}"});
   if (!r.ok()) return errors::Error(fmt::format("failed to read branch {}: {}", name, r.error->Message()), *r.error);
-  return TrimSpace(r.output);
+  return text::Trim(r.output);
 }
 
 errors::Result<bool> BranchManager::IsMerged(const std::string& name) const {
@@ -57,7 +52,7 @@ errors::Result<bool> BranchManager::IsMerged(const std::string& name) const {
   }
   // An upstream that is configured but not fetched counts as none, as it does for git.
   std::string reference = "HEAD";
-  if (std::string u = TrimSpace(upstream.output); !u.empty()) {
+  if (std::string u = text::Trim(upstream.output); !u.empty()) {
     if (Run(repoPath_, OutputMode::Silent, {"rev-parse", "--verify", "--quiet", u + "^{commit}"}).ok()) reference = u;
   }
   platform::ProcessResult merged =
@@ -65,7 +60,7 @@ errors::Result<bool> BranchManager::IsMerged(const std::string& name) const {
   if (!merged.ok()) {
     return errors::Error(fmt::format("failed to read branch {}: {}", name, merged.error->Message()), *merged.error);
   }
-  return !TrimSpace(merged.output).empty();
+  return !text::TrimView(merged.output).empty();
 }
 
 errors::Status BranchManager::Switch(const std::string& name) const {
@@ -74,6 +69,27 @@ errors::Status BranchManager::Switch(const std::string& name) const {
     return errors::Error(fmt::format("failed to switch branch: {}, output: {}", r.error->Message(), r.output),
                          *r.error);
   }
+  return {};
+}
+
+errors::Result<bool> BranchManager::HasCommitsOver(const std::string& name, const std::string& base) const {
+  // Both are local branches, whatever they are called: never an option, a tag or a file.
+  // Standard error apart: it is not part of the count, but it says why git failed.
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Separate,
+          {"rev-list", "--count", "--end-of-options", "refs/heads/" + base + "..refs/heads/" + name, "--"});
+  if (!r.ok()) return RunError(r);
+  // Any answer but "0" counts as yes.
+  return text::TrimView(r.output) != "0";
+}
+
+errors::Status BranchManager::Push(const std::string& name) const {
+  // A full refspec after the options' end, so no name (--mirror, --delete, a tag's) can
+  // make the push do anything but send this one branch.
+  const std::string ref = "refs/heads/" + name;
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Terminal, {"push", "-u", "--end-of-options", "origin", ref + ":" + ref});
+  if (!r.ok()) return *r.error;
   return {};
 }
 

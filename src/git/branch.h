@@ -14,7 +14,6 @@ class BranchManager {
   errors::Status Create(const std::string& name) const;
   errors::Status Delete(const std::string& name, bool force) const;
   bool Exists(const std::string& name) const;
-  errors::Result<std::string> GetCurrent() const;
   // The commit the local branch `name` points at.
   errors::Result<std::string> GetCommit(const std::string& name) const;
   // Whether git counts the local branch `name` as merged, by the rule of a deletion
@@ -24,6 +23,11 @@ class BranchManager {
   // Makes the local branch `name` the branch of this folder. The word is only ever a
   // branch: never a path, a tag, or a remote branch to make a local one from.
   errors::Status Switch(const std::string& name) const;
+  // Whether the local branch `name` has commits that the local branch `base` lacks.
+  errors::Result<bool> HasCommitsOver(const std::string& name, const std::string& base) const;
+  // Pushes the local branch `name` to origin under the same name and makes it the
+  // upstream, with git's own progress and messages on the terminal.
+  errors::Status Push(const std::string& name) const;
 
  private:
   std::string repoPath_;

@@ -1,18 +1,14 @@
-// Commit operations run in one folder: changes, staging, committing, the last commit.
+// Commit operations run in one folder: staging, committing, the last commit.
 #include "git/commit.h"
 
 #include <fmt/core.h>
 
 #include "git/run.h"
+#include "text/text.h"
 
 namespace git {
 
 using platform::OutputMode;
-
-bool CommitManager::HasChanges() const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"status", "--porcelain"});
-  return r.ok() && !TrimSpace(r.output).empty();
-}
 
 errors::Status CommitManager::StageAll() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"add", "-A"});
@@ -34,7 +30,7 @@ errors::Status CommitManager::Commit(const std::string& message) const {
 errors::Result<std::string> CommitManager::GetLastCommitHash() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"rev-parse", "HEAD"});
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to get last commit");
-  return TrimSpace(r.output);
+  return text::Trim(r.output);
 }
 
 }  // namespace git

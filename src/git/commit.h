@@ -1,4 +1,4 @@
-// Testing for changes, staging, committing and reading the last commit in one folder.
+// Staging, committing and reading the last commit in one folder.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@ class CommitManager {
  public:
   explicit CommitManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
 
-  bool HasChanges() const;
   errors::Status StageAll() const;
   errors::Status Commit(const std::string& message) const;
   errors::Result<std::string> GetLastCommitHash() const;

@@ -9,6 +9,7 @@
 #include "git/run.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "text/text.h"
 
 namespace git {
 namespace {
@@ -25,24 +26,24 @@ std::string lexicalParent(const std::string& path) {
 errors::Result<std::string> showToplevel(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
   if (!r.ok()) return RunError(r);
-  return TrimSpace(r.output);
+  return text::Trim(r.output);
 }
 
-// A decimal integer from the start of the text (optional sign, then digits); 0 when
-// the text does not start with one or the number does not fit.
-int leadingInt(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size() || text[i] < '0' || text[i] > '9') return 0;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+// Whether git's common folder is a ".git" folder below the main folder (or "proj.git"
+// of a bare repository), whose parent is then the main folder.
+bool namesMainFolder(const std::string& gitDir) {
+  return gitDir != ".git" && gitDir.size() >= 4 && gitDir.ends_with(".git");
+}
+
+// The lines of a text, each without its line break.
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    out.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
-  if (negative) value = -value;
-  if (value > INT_MAX || value < INT_MIN) return 0;
-  return static_cast<int>(value);
+  return out;
 }
 
 // A path git printed, relative to the folder it ran in unless absolute.
@@ -54,11 +55,27 @@ std::string inFolder(const std::string& dir, const std::string& path) {
 }  // namespace
 
 errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
-  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
-  if (!r.ok()) return RunError(r);
-  std::string gitDir = TrimSpace(r.output);
-  if (gitDir == ".git") return showToplevel(dir);
-  if (gitDir.size() >= 4 && gitDir.ends_with(".git")) return lexicalParent(gitDir);
+  // Both facts in one run; the toplevel counts only when the common folder does not
+  // name the main folder itself.
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--git-common-dir", "--show-toplevel"});
+  std::vector<std::string_view> answer = lines(r.output);
+  if (r.ok() && answer.size() == 2) {
+    std::string gitDir = text::Trim(answer[0]);
+    return namesMainFolder(gitDir) ? lexicalParent(gitDir) : text::Trim(answer[1]);
+  }
+  if (!r.ok()) {
+    // No worktree (a bare repository, its .git folder): the common folder may still say.
+    if (answer.size() == 1) {
+      std::string gitDir = text::Trim(answer[0]);
+      if (namesMainFolder(gitDir)) return lexicalParent(gitDir);
+    }
+    return RunError(r);
+  }
+  // A line break inside a folder's name: each fact alone.
+  platform::ProcessResult common = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
+  if (!common.ok()) return RunError(common);
+  std::string gitDir = text::Trim(common.output);
+  if (namesMainFolder(gitDir)) return lexicalParent(gitDir);
   return showToplevel(dir);
 }
 
@@ -81,36 +98,75 @@ bool IsGitRepository(const std::string& dir) {
 errors::Result<std::string> GetCurrentBranch(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"branch", "--show-current"});
   if (!r.ok()) return RunError(r);
-  return TrimSpace(r.output);
+  return text::Trim(r.output);
 }
 
 bool HasUncommittedChanges(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"status", "--porcelain"});
-  return r.ok() && !TrimSpace(r.output).empty();
+  return r.ok() && !text::TrimView(r.output).empty();
 }
 
-bool HasTrackedChanges(const std::string& dir) {
+TrackedStatus ParseTrackedStatus(std::string_view output, bool& detachedOrNamedSo) {
+  constexpr std::string_view kHead = "# branch.head ";
+  constexpr std::string_view kOid = "# branch.oid ";
+  TrackedStatus status;
+  detachedOrNamedSo = false;
+  // Header fields ("# ...") come first; any other field is a changed entry.
+  while (!output.empty()) {
+    size_t end = output.find('\0');
+    std::string_view field = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    if (field.starts_with(kHead)) {
+      std::string_view head = field.substr(kHead.size());
+      if (head == "(detached)") {
+        detachedOrNamedSo = true;
+      } else {
+        status.Branch = head;
+      }
+    } else if (field.starts_with(kOid)) {
+      std::string_view oid = field.substr(kOid.size());
+      if (oid != "(initial)") status.Commit = oid;
+    } else if (!field.empty() && !field.starts_with("# ")) {
+      status.HasTrackedChanges = true;
+      break;
+    }
+  }
+  return status;
+}
+
+errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
   platform::ProcessResult r =
-      Run(dir, OutputMode::Combined, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
-  return r.ok() && !TrimSpace(r.output).empty();
+      Run(dir, OutputMode::Separate,
+          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=no", "--ignore-submodules"});
+  if (!r.ok()) return RunError(r);
+  bool detachedOrNamedSo = false;
+  TrackedStatus status = ParseTrackedStatus(r.output, detachedOrNamedSo);
+  if (detachedOrNamedSo) {
+    // Rare enough to ask again: a branch may be called "(detached)".
+    errors::Result<std::string> branch = GetCurrentBranch(dir);
+    if (!branch.ok()) return branch.error();
+    status.Branch = *branch;
+  }
+  return status;
 }
 
 bool RebaseAutoStash(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Stdout, {"config", "--type=bool", "--get", "rebase.autoStash"});
-  return r.ok() && TrimSpace(r.output) == "true";
+  return r.ok() && text::TrimView(r.output) == "true";
 }
 
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
-  // The base is a local branch, never an option, a tag or a file of the same name.
-  const std::string base = "refs/heads/" + baseBranch;
-  platform::ProcessResult ahead =
-      Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", "--end-of-options", base + "..HEAD", "--"});
-  if (!ahead.ok()) return RunError(ahead);
-  platform::ProcessResult behind =
-      Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", "--end-of-options", "HEAD.." + base, "--"});
-  if (!behind.ok()) return RunError(behind);
-  long long net = static_cast<long long>(leadingInt(TrimSpace(ahead.output))) - leadingInt(TrimSpace(behind.output));
-  return static_cast<int>(std::clamp<long long>(net, INT_MIN, INT_MAX));
+  // The base is a local branch, never an option, a tag or a file of the same name. git
+  // prints the commits only the base has, a tab, and those only HEAD has.
+  const std::string range = "refs/heads/" + baseBranch + "...HEAD";
+  platform::ProcessResult r =
+      Run(worktreePath, OutputMode::Combined, {"rev-list", "--left-right", "--count", "--end-of-options", range, "--"});
+  if (!r.ok()) return RunError(r);
+  std::string_view counts = text::TrimView(r.output);
+  size_t tab = counts.find('\t');
+  long long behind = text::ParseLeadingInt(counts).value_or(0);
+  long long ahead = tab == std::string_view::npos ? 0 : text::ParseLeadingInt(counts.substr(tab + 1)).value_or(0);
+  return static_cast<int>(std::clamp<long long>(ahead - behind, INT_MIN, INT_MAX));
 }
 
 std::string_view OperationCommand(Operation op) {

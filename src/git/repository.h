@@ -11,19 +11,37 @@ namespace git {
 
 // The folder of the repository's main worktree, also from a linked worktree. A relative
 // common folder gives a relative answer (relative to `dir`); see ResolveMainRepoPath.
+// One run answers it wherever git prints the common folder and the toplevel on a line each.
 errors::Result<std::string> GetMainRepoPath(const std::string& dir);
 // GetMainRepoPath made absolute against `dir` when git answered relatively, so that its
 // last element names the repository (from a subfolder git answers "../../.git").
 errors::Result<std::string> ResolveMainRepoPath(const std::string& dir);
 bool IsGitRepository(const std::string& dir);
+// The branch checked out in `dir`; empty when HEAD is detached.
 errors::Result<std::string> GetCurrentBranch(const std::string& dir);
+// Changes of any kind in `dir`: tracked files edited or staged, or untracked files (as
+// status.showUntrackedFiles shows them). A failed run is false.
 bool HasUncommittedChanges(const std::string& dir);
-// Changes to tracked files, staged or not: what git refuses to rebase over. Untracked
-// files and submodules are not counted, as git does not count them; a failed run is false.
-bool HasTrackedChanges(const std::string& dir);
+
+// What one status run tells of a worktree: its branch and commit, and whether tracked
+// files changed (staged or not), which git refuses to rebase over. Untracked files and
+// submodules are not counted, as git does not count them.
+struct TrackedStatus {
+  std::string Branch;  // empty when HEAD is detached
+  std::string Commit;  // HEAD's commit; empty on a branch without commits yet
+  bool HasTrackedChanges = false;
+
+  bool operator==(const TrackedStatus&) const = default;
+};
+errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir);
+// Reads "status --porcelain=v2 -z --branch". `detachedOrNamedSo` is set when git's head
+// line says "(detached)", which a branch of that very name would print too.
+TrackedStatus ParseTrackedStatus(std::string_view output, bool& detachedOrNamedSo);
+
 // Whether git stashes such changes around a rebase by itself (rebase.autoStash).
 bool RebaseAutoStash(const std::string& dir);
-// Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not on HEAD.
+// Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not
+// on HEAD; both counted by one run.
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
 
 // A git command that stopped halfway in a worktree and waits to be finished or undone.

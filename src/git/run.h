@@ -12,9 +12,6 @@ namespace git {
 // Runs "git" with `args` in `dir` (inherited when empty). Standard input is empty.
 platform::ProcessResult Run(const std::string& dir, platform::OutputMode mode, const std::vector<std::string>& args);
 
-// Text read as a value: white space trimmed at both ends.
-std::string TrimSpace(std::string_view text);
-
 // The line of git's output that says why it failed: the first one git marks "fatal:" or
 // "error:", else the first line that is not blank (a translated git marks its lines in
 // its own words). Trimmed; empty when git printed nothing.

@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include "git/run.h"
+#include "text/text.h"
 
 namespace git {
 
@@ -16,7 +17,7 @@ errors::Result<bool> HasWorkToSave(const std::string& dir) {
     return errors::Error(
         fmt::format("failed to check for uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
   }
-  return !TrimSpace(r.output).empty();
+  return !text::TrimView(r.output).empty();
 }
 
 errors::Result<std::string> StashAll(const std::string& dir, const std::string& message) {
@@ -33,7 +34,7 @@ errors::Result<std::string> StashAll(const std::string& dir, const std::string& 
   if (*left) return errors::Error("failed to save uncommitted changes: the stash left changes behind");
   platform::ProcessResult top = Run(dir, OutputMode::Stdout, {"rev-parse", "--verify", "--quiet", "refs/stash"});
   if (!top.ok()) return errors::Error("failed to save uncommitted changes: " + top.error->Message(), *top.error);
-  return TrimSpace(top.output);
+  return text::Trim(top.output);
 }
 
 }  // namespace git

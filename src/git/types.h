@@ -1,30 +1,19 @@
 // Values read from git's worktree list.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace git {
 
-// The name of the main session, which stands for the repository's main worktree.
-inline constexpr std::string_view kMainSessionName = "main";
-
-// One entry of git's worktree list.
+// One entry of git's worktree list, read in place: the fields are views into the text
+// git printed, so they live as long as that text (see WorktreeList).
 struct Worktree {
-  std::string Path;    // the folder, as git prints it
-  std::string Branch;  // short name without "refs/heads/"; empty for detached or bare entries
-  std::string Commit;  // the HEAD line's commit id; empty when there is none
+  std::string_view Path;    // the folder, as git prints it
+  std::string_view Branch;  // short name without "refs/heads/"; empty for detached or bare entries
+  std::string_view Commit;  // the HEAD line's commit id; empty when there is none
+  bool Bare = false;        // the repository itself, without a checkout (only ever the first entry)
 
   bool operator==(const Worktree&) const = default;
-};
-
-// One session: the main session ("main") or a worktree in this repository's store folder.
-struct SessionInfo {
-  std::string Name;
-  std::string Branch;
-  std::string Path;
-
-  bool operator==(const SessionInfo&) const = default;
 };
 
 }  // namespace git

@@ -1,7 +1,9 @@
-// Adding, listing and removing worktrees, and telling sessions apart from other worktrees.
+// Adding, listing and removing worktrees, and reading git's porcelain worktree list.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/errors.h"
@@ -9,12 +11,29 @@
 
 namespace git {
 
+// Reads git's porcelain worktree list in its NUL-separated form (`--porcelain -z`). The
+// entries are views into `output`, which must outlive them.
+std::vector<Worktree> ParseWorktrees(std::string_view output);
+
+// The worktree list of one git run: its text, and the entries read from it in place.
+class WorktreeList {
+ public:
+  explicit WorktreeList(std::string output);
+  // In git's order: the main worktree (or the bare repository) first.
+  const std::vector<Worktree>& Entries() const { return entries_; }
+
+ private:
+  // On the heap, so that the views stay valid when the list is moved.
+  std::unique_ptr<const std::string> text_;
+  std::vector<Worktree> entries_;
+};
+
 class WorktreeManager {
  public:
   explicit WorktreeManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
 
   errors::Status Create(const std::string& path, const std::string& branch) const;
-  errors::Result<std::vector<Worktree>> List() const;
+  errors::Result<WorktreeList> List() const;
   errors::Status Remove(const std::string& path) const;
   // Removes a worktree only when it holds no changes: git refuses one that does.
   errors::Status RemoveClean(const std::string& path) const;
@@ -25,10 +44,5 @@ class WorktreeManager {
 };
 
 inline WorktreeManager NewWorktreeManager(std::string repoPath) { return WorktreeManager(std::move(repoPath)); }
-
-// Reads git's porcelain worktree list in its NUL-separated form (`--porcelain -z`).
-std::vector<Worktree> ParseWorktrees(std::string_view output);
-// The main session first (when found), then this repository's sessions in git's order.
-std::vector<SessionInfo> GetSessionsFromWorktrees(const std::vector<Worktree>& worktrees, const std::string& repoName);
 
 }  // namespace git

@@ -1,28 +1,60 @@
-// The session manager: sessions are created, opened, listed, removed and rebased here.
+// The session manager: every git step of the session commands, and the facts they ask,
+// each asked once per command.
 #include "session/manager.h"
 
 #include <fmt/core.h>
 
+#include <map>
+
+#include "git/branch.h"
 #include "git/commit.h"
 #include "git/rebase.h"
 #include "git/repository.h"
 #include "git/stash.h"
+#include "git/worktree.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
+#include "session/concurrent.h"
 #include "utils/slugify.h"
 
 namespace session {
+
+struct Manager::Facts {
+  // Set once any git run in the folder succeeded: from then on a failure is never read
+  // as "no repository here".
+  bool repositoryKnown = false;
+  // Whether git found no repository around the folder, once asked.
+  std::optional<bool> outside;
+  std::optional<config::Config> config;
+  std::optional<std::string> mainRepoPath;
+  std::optional<errors::Result<git::WorktreeList>> worktrees;
+  // The folder's branch, commit and tracked changes (rebase), or its branch alone.
+  std::optional<errors::Result<git::TrackedStatus>> folderStatus;
+  std::optional<errors::Result<std::string>> currentBranch;
+  std::map<std::string, errors::Status> idle;
+  std::map<std::string, bool> changes;
+
+  // What a step that changes the repository makes stale; the repository itself stays.
+  void forgetState() {
+    worktrees.reset();
+    folderStatus.reset();
+    currentBranch.reset();
+    idle.clear();
+    changes.clear();
+  }
+};
+
 namespace {
 
-// A rebase's outcome as the manager reports it.
-errors::Status rebaseOutcome(git::RebaseResult result) {
-  if (!result.err) return {};
-  if (result.hasConflict) {
-    return errors::Error("rebase aborted due to conflicts: " + result.err->Message(), *result.err);
+// A rebase's outcome as the manager reports it; a conflict keeps its kind.
+errors::Status rebaseOutcome(errors::Status result) {
+  if (result.ok()) return result;
+  if (errors::IsRebaseConflict(result.error())) {
+    return errors::Error("rebase aborted due to conflicts: " + result.error().Message(), result.error());
   }
-  return *result.err;
+  return result;
 }
 
 // The untracked paths in `dir` that a rebase onto `revision` would overwrite, as an error.
@@ -38,54 +70,184 @@ errors::Status checkNothingInTheWay(const std::string& dir, const std::string& r
       fmt::format("rebasing would overwrite {}, not tracked in {}; move it out of the way first", paths, dir));
 }
 
+errors::Status checkIdle(const std::string& path) {
+  errors::Result<git::Operation> waiting = git::GetOperationInProgress(path);
+  if (!waiting.ok()) {
+    return errors::Error(
+        fmt::format("failed to check {} for an unfinished git command: {}", path, waiting.error().Message()),
+        waiting.error());
+  }
+  if (*waiting == git::Operation::None) return {};
+  std::string_view command = git::OperationCommand(*waiting);
+  return errors::Error(fmt::format("a {} is in progress in {}; run 'git {} --continue' or 'git {} --abort' there first",
+                                   *waiting == git::Operation::Am ? "git am" : command, path, command, command));
+}
+
+// Fanout's checks of one target, in order; reads nothing of the manager, so targets can
+// be checked side by side. `sourceCommit` is the branch's commit when known.
+TargetCheck checkTarget(const WorktreeInfo& target, const std::string& branch, const std::string& sourceCommit) {
+  using Verdict = TargetCheck::Verdict;
+  TargetCheck check;
+  // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
+  if (errors::Status idle = checkIdle(target.Path); !idle.ok()) {
+    check.Outcome = Verdict::Busy;
+    check.Error = idle.error();
+    return check;
+  }
+  if (git::HasUncommittedChanges(target.Path)) {
+    check.Outcome = Verdict::Changes;
+    return check;
+  }
+  // At the source's own commit: up to date, and the rebase changes no file.
+  if (!sourceCommit.empty() && target.Commit == sourceCommit) return check;
+  errors::Result<int> diff = git::GetCommitCountDifference(target.Path, branch);
+  if (!diff.ok()) {
+    check.Outcome = Verdict::CheckFailed;
+    check.Error = diff.error();
+    return check;
+  }
+  check.Difference = *diff;
+  if (*diff > 0) {
+    check.Outcome = Verdict::Ahead;
+    return check;
+  }
+  // Ignored files (a local.env) are not changes, yet the rebase would replace them.
+  errors::Result<std::vector<std::string>> inTheWay = git::UntrackedInTheWay(target.Path, "refs/heads/" + branch);
+  if (!inTheWay.ok()) {
+    check.Outcome = Verdict::CheckFailed;
+    check.Error = inTheWay.error();
+    return check;
+  }
+  if (!inTheWay->empty()) {
+    check.Outcome = Verdict::InTheWay;
+    check.Untracked = std::move(*inTheWay);
+  }
+  return check;
+}
+
 }  // namespace
 
-Manager::Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
-                 std::string repoPath, std::string repoName, bool outsideRepository)
-    : worktreeManager_(std::move(worktreeManager)),
-      branchManager_(std::move(branchManager)),
-      config_(std::move(config)),
-      repoPath_(std::move(repoPath)),
-      repoName_(std::move(repoName)),
-      outsideRepository_(outsideRepository) {}
+Manager::Manager(std::string folder) : folder_(std::move(folder)), facts_(std::make_unique<Facts>()) {}
+Manager::~Manager() = default;
+Manager::Manager(Manager&&) noexcept = default;
+Manager& Manager::operator=(Manager&&) noexcept = default;
 
-Manager NewManager(const std::string& repoPath) {
+errors::Error Manager::firstError(errors::Error err) {
+  if (facts_->repositoryKnown) return err;
+  // A git that cannot be started has not answered, so its own failure is what the user
+  // is shown.
+  if (!facts_->outside) facts_->outside = !platform::LookPath("git").empty() && !git::IsGitRepository(folder_);
+  if (*facts_->outside) return errors::WithKind(errors::ErrNotInRepository, folder_);
+  return err;
+}
+
+const Manager::Facts& Manager::listWorktrees() {
+  if (!facts_->worktrees) {
+    facts_->worktrees.emplace(git::NewWorktreeManager(folder_).List());
+    if (facts_->worktrees->ok()) facts_->repositoryKnown = true;
+  }
+  return *facts_;
+}
+
+errors::Result<std::string> Manager::MainRepoPath() {
+  if (facts_->mainRepoPath) return *facts_->mainRepoPath;
+  // The worktree list, when the command read it, names the main worktree first.
+  if (facts_->worktrees && facts_->worktrees->ok()) {
+    if (std::optional<std::string_view> main = MainFolderFromWorktrees((*facts_->worktrees)->Entries())) {
+      facts_->mainRepoPath = std::string(*main);
+      return *facts_->mainRepoPath;
+    }
+  }
   // From a subfolder git names the main folder relatively ("../.."); taken as it is, the
-  // store folder would be named "..". Outside a repository the folder names itself.
-  errors::Result<std::string> found = git::ResolveMainRepoPath(repoPath);
-  std::string mainRepoPath = found.ok() ? *found : repoPath;
-  std::string repoName = platform::BaseName(mainRepoPath);
-  // Asked only when the lookup failed. A git that cannot be started has not answered, so
-  // its own failure is what the user is shown.
-  bool outsideRepository =
-      !found.ok() && !platform::LookPath("git").empty() && !git::IsGitRepository(repoPath);
+  // store folder would be named "..".
+  errors::Result<std::string> found = git::ResolveMainRepoPath(folder_);
+  if (found.ok()) {
+    facts_->repositoryKnown = true;
+    facts_->mainRepoPath = *found;
+  } else {
+    errors::Error err = firstError(found.error());
+    if (errors::IsNotInRepository(err)) return err;
+    // git named no main folder (a bare repository's own folder): the folder names itself.
+    facts_->mainRepoPath = folder_;
+  }
+  return *facts_->mainRepoPath;
+}
+
+errors::Result<std::string> Manager::RepoName() {
+  errors::Result<std::string> main = MainRepoPath();
+  if (!main.ok()) return main;
+  return platform::BaseName(*main);
+}
+
+const config::Config& Manager::Config() {
   // A settings file that cannot be read leaves the defaults.
-  config::Config settings = config::Load().config;
-  return Manager(git::NewWorktreeManager(mainRepoPath), git::NewBranchManager(repoPath), std::move(settings), repoPath,
-                 std::move(repoName), outsideRepository);
+  if (!facts_->config) facts_->config = config::Load().config;
+  return *facts_->config;
 }
 
-errors::Result<std::string> Manager::WorktreePath(const std::string& sessionName) const {
-  errors::Result<std::string> home = platform::HomeDir();
-  if (!home.ok()) return errors::Wrap(home.error(), "failed to get home directory");
-  return platform::JoinPath({*home, ".tandrel", "worktrees", repoName_, sessionName});
+errors::Result<std::string> Manager::GetCurrentBranch() {
+  if (facts_->currentBranch) return *facts_->currentBranch;
+  if (facts_->folderStatus && facts_->folderStatus->ok()) return (*facts_->folderStatus)->Branch;
+  // Also when the status run failed: git may still tell the branch (a bare repository).
+  errors::Result<std::string> branch = git::GetCurrentBranch(folder_);
+  if (branch.ok()) {
+    facts_->repositoryKnown = true;
+    facts_->currentBranch = branch;
+  } else {
+    facts_->currentBranch = firstError(branch.error());
+  }
+  return *facts_->currentBranch;
 }
 
-namespace {
+errors::Result<std::vector<WorktreeInfo>> Manager::Worktrees() {
+  const Facts& facts = listWorktrees();
+  if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
+  std::vector<WorktreeInfo> worktrees;
+  const std::vector<git::Worktree>& entries = (*facts.worktrees)->Entries();
+  worktrees.reserve(entries.size());
+  for (const git::Worktree& wt : entries) {
+    worktrees.push_back({std::string(wt.Path), std::string(wt.Branch), std::string(wt.Commit)});
+  }
+  return worktrees;
+}
 
-// The checks and the store folder shared by creating and opening a session: the name
-// must not be the main session's, the session folder must not exist yet, and the
-// repository's folder in the store is made.
-errors::Result<std::string> prepareSessionFolder(const Manager& manager, const std::string& sessionName) {
+errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
+  const Facts& facts = listWorktrees();
+  if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
+  errors::Result<std::string> repoName = RepoName();
+  if (!repoName.ok()) return repoName.error();
+  return SessionsFromWorktrees((*facts.worktrees)->Entries(), *repoName);
+}
+
+bool Manager::IsMainWorktree(const std::string& path) {
+  errors::Result<std::string> main = MainRepoPath();
+  return main.ok() && platform::CleanPath(path) == platform::CleanPath(*main);
+}
+
+bool Manager::HasUncommittedChanges(const std::string& path) {
+  auto known = facts_->changes.find(path);
+  if (known != facts_->changes.end()) return known->second;
+  return facts_->changes[path] = git::HasUncommittedChanges(path);
+}
+
+errors::Status Manager::CheckNoOperationInProgress(const std::string& path) {
+  auto known = facts_->idle.find(path);
+  if (known != facts_->idle.end()) return known->second;
+  return facts_->idle.emplace(path, checkIdle(path)).first->second;
+}
+
+errors::Result<std::string> Manager::prepareSessionFolder(const std::string& sessionName) {
   // Every session list names the main session main: a session of that name could never
   // be told apart from it, chosen or removed.
-  if (sessionName == git::kMainSessionName) {
+  if (sessionName == kMainSessionName) {
     return errors::Error(fmt::format("session name {} is reserved for the main session", sessionName));
   }
-  errors::Result<std::string> worktreePath = manager.WorktreePath(sessionName);
+  errors::Result<std::string> repoName = RepoName();
+  if (!repoName.ok()) return repoName.error();
+  errors::Result<std::string> worktreePath = SessionFolder(*repoName, sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
   if (platform::PathExists(*worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, *worktreePath);
-  errors::Result<std::string> basePath = manager.WorktreePath("");
+  errors::Result<std::string> basePath = SessionFolder(*repoName, "");
   if (!basePath.ok()) return basePath.error();
   if (errors::Status made = platform::MakeDirs(*basePath, 0755); !made.ok()) {
     return errors::Wrap(made.error(), "failed to create worktree directory");
@@ -93,33 +255,36 @@ errors::Result<std::string> prepareSessionFolder(const Manager& manager, const s
   return worktreePath;
 }
 
-}  // namespace
-
-errors::Status Manager::CreateSession(const std::string& description) const {
+errors::Result<SessionInfo> Manager::CreateSession(const std::string& description) {
   std::string sessionName = utils::Slugify(description);
-  std::string branchName = config_.Branch.Prefix + sessionName;
+  std::string branchName = Config().Branch.Prefix + sessionName;
+  git::BranchManager branches = git::NewBranchManager(folder_);
 
   // The folder's own branch is told first, though it exists too.
-  if (errors::Result<std::string> current = branchManager_.GetCurrent(); current.ok() && *current == branchName) {
+  if (errors::Result<std::string> current = git::GetCurrentBranch(folder_); current.ok() && *current == branchName) {
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
-  if (branchManager_.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
+  if (branches.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
 
-  errors::Result<std::string> worktreePath = prepareSessionFolder(*this, sessionName);
+  errors::Result<std::string> worktreePath = prepareSessionFolder(sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
+  errors::Result<std::string> mainPath = MainRepoPath();
+  if (!mainPath.ok()) return mainPath.error();
+  git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
+  facts_->forgetState();
 
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
   platform::InterruptScope interrupts;
-  auto undo = [&](bool worktreeMade) -> errors::Status {
+  auto undo = [&](bool worktreeMade) -> errors::Error {
     if (worktreeMade) {
-      if (errors::Status removed = worktreeManager_.RemoveClean(*worktreePath); !removed.ok()) {
+      if (errors::Status removed = worktrees.RemoveClean(*worktreePath); !removed.ok()) {
         return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
       }
     }
     // git may have been stopped just after it made the branch, or just before.
-    if (branchManager_.Exists(branchName)) {
-      if (errors::Status deleted = branchManager_.Delete(branchName, false); !deleted.ok()) {
+    if (branches.Exists(branchName)) {
+      if (errors::Status deleted = branches.Delete(branchName, false); !deleted.ok()) {
         return errors::Wrap(deleted.error(), "interrupted, and the new branch could not be removed");
       }
     }
@@ -127,50 +292,57 @@ errors::Status Manager::CreateSession(const std::string& description) const {
   };
 
   // The branch starts at HEAD of the folder the command runs in.
-  if (errors::Status created = branchManager_.Create(branchName); !created.ok()) {
-    return platform::Interrupted() ? undo(false) : created;
+  if (errors::Status created = branches.Create(branchName); !created.ok()) {
+    if (platform::Interrupted()) return undo(false);
+    return created.error();
   }
   if (platform::Interrupted()) return undo(false);
-  if (errors::Status added = worktreeManager_.Create(*worktreePath, branchName); !added.ok()) {
+  if (errors::Status added = worktrees.Create(*worktreePath, branchName); !added.ok()) {
     if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
-    (void)branchManager_.Delete(branchName, false);
-    return added;
+    (void)branches.Delete(branchName, false);
+    return added.error();
   }
   if (platform::Interrupted()) return undo(true);
-  return {};
+  return SessionInfo{sessionName, branchName, *worktreePath};
 }
 
-errors::Status Manager::CheckoutSession(const std::string& branchName) const {
+errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchName) {
   std::string sessionName = utils::Slugify(branchName);
 
-  if (!branchManager_.Exists(branchName)) return errors::WithKind(errors::ErrBranchNotFound, branchName);
+  if (!git::NewBranchManager(folder_).Exists(branchName)) return errors::WithKind(errors::ErrBranchNotFound, branchName);
   // git takes such a name for a commit, not a branch, and would make a detached worktree.
   if (branchName.starts_with('-')) {
     return errors::Error("cannot check out a branch whose name begins with '-': " + branchName);
   }
-  if (errors::Result<std::string> current = branchManager_.GetCurrent(); current.ok() && *current == branchName) {
+  if (errors::Result<std::string> current = git::GetCurrentBranch(folder_); current.ok() && *current == branchName) {
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
 
-  errors::Result<std::string> worktreePath = prepareSessionFolder(*this, sessionName);
+  errors::Result<std::string> worktreePath = prepareSessionFolder(sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
-  return worktreeManager_.Create(*worktreePath, branchName);
-}
-
-errors::Result<std::vector<git::SessionInfo>> Manager::ListSessions() const {
-  errors::Result<std::vector<git::Worktree>> worktrees = worktreeManager_.List();
-  if (!worktrees.ok()) return worktrees.error();
-  return git::GetSessionsFromWorktrees(*worktrees, repoName_);
-}
-
-bool Manager::IsMainWorktree(const std::string& sessionPath) const {
-  return platform::CleanPath(sessionPath) == platform::CleanPath(MainRepoPath());
+  errors::Result<std::string> mainPath = MainRepoPath();
+  if (!mainPath.ok()) return mainPath.error();
+  facts_->forgetState();
+  if (errors::Status added = git::NewWorktreeManager(*mainPath).Create(*worktreePath, branchName); !added.ok()) {
+    return added.error();
+  }
+  return SessionInfo{sessionName, branchName, *worktreePath};
 }
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
-                                      const std::string& branchName) const {
+                                      const std::string& branchName) {
   SessionRemoval removal;
+  // Removals run from the main folder: the manager's folder may be a session that goes,
+  // and git cannot delete its branch from a folder that no longer exists.
+  errors::Result<std::string> mainPath = MainRepoPath();
+  if (!mainPath.ok()) {
+    removal.Failure = mainPath.error();
+    return removal;
+  }
+  git::BranchManager branches = git::NewBranchManager(*mainPath);
+  facts_->forgetState();
+
   // A forced removal discards what is not committed, so it is stashed first. Only a
   // linked worktree has a .git file, and only a linked worktree can be removed: the main
   // worktree (a .git folder) is refused by git, and its work must stay where it is; a
@@ -192,23 +364,23 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
     }
   }
 
-  if (errors::Status removed = worktreeManager_.Remove(sessionPath); !removed.ok()) {
+  if (errors::Status removed = git::NewWorktreeManager(*mainPath).Remove(sessionPath); !removed.ok()) {
     removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
     return removal;
   }
   if (!deleteBranch || branchName.empty()) return removal;
 
-  errors::Status deleted = branchManager_.Delete(branchName, false);
+  errors::Status deleted = branches.Delete(branchName, false);
   if (deleted.ok()) return removal;
   // The user asked for the branch to go. git's refusal of an unmerged branch comes in the
   // user's language, so the branch's state tells it apart from other refusals, which stand.
-  errors::Result<std::string> tip = branchManager_.GetCommit(branchName);
-  errors::Result<bool> merged = branchManager_.IsMerged(branchName);
+  errors::Result<std::string> tip = branches.GetCommit(branchName);
+  errors::Result<bool> merged = branches.IsMerged(branchName);
   if (!tip.ok() || !merged.ok() || *merged) {
     removal.Failure = deleted.error();
     return removal;
   }
-  if (errors::Status forced = branchManager_.Delete(branchName, true); !forced.ok()) {
+  if (errors::Status forced = branches.Delete(branchName, true); !forced.ok()) {
     removal.Failure = forced.error();
     return removal;
   }
@@ -216,12 +388,110 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
   return removal;
 }
 
-errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
-                                               const std::string& commitMessage) const {
+errors::Result<std::string> Manager::SwitchToMainBranch() {
+  git::BranchManager branches = git::NewBranchManager(folder_);
+  facts_->forgetState();
+  for (const char* branch : {"main", "master"}) {
+    if (branches.Switch(branch).ok()) return std::string(branch);
+  }
+  return errors::Error("could not switch to main or master");
+}
+
+void Manager::ReadRebaseSource() {
+  const bool needStatus = !facts_->folderStatus;
+  const bool needIdle = !facts_->idle.contains(folder_);
+  const bool needList = !facts_->worktrees;
+  std::optional<errors::Result<git::TrackedStatus>> status;
+  std::optional<errors::Status> idle;
+  std::optional<errors::Result<git::WorktreeList>> listed;
+  // Three independent questions, asked side by side.
+  RunInOrder(
+      3,
+      [&](size_t i) {
+        if (i == 0 && needStatus) status = git::GetTrackedStatus(folder_);
+        if (i == 1 && needIdle) idle = checkIdle(folder_);
+        if (i == 2 && needList) listed = git::NewWorktreeManager(folder_).List();
+      },
+      [](size_t) {});
+  if (status) {
+    if (status->ok()) facts_->repositoryKnown = true;
+    facts_->folderStatus = std::move(status);
+  }
+  if (listed) {
+    if (listed->ok()) facts_->repositoryKnown = true;
+    facts_->worktrees = std::move(listed);
+  }
+  if (idle) facts_->idle.emplace(folder_, std::move(*idle));
+}
+
+void Manager::ReadRebaseTarget(const std::string& path) {
+  const bool needIdle = !facts_->idle.contains(path);
+  const bool needChanges = !facts_->changes.contains(path);
+  std::optional<errors::Status> idle;
+  std::optional<bool> changes;
+  RunInOrder(
+      2,
+      [&](size_t i) {
+        if (i == 0 && needIdle) idle = checkIdle(path);
+        if (i == 1 && needChanges) changes = git::HasUncommittedChanges(path);
+      },
+      [](size_t) {});
+  if (idle) facts_->idle.emplace(path, std::move(*idle));
+  if (changes) facts_->changes.emplace(path, *changes);
+}
+
+std::string Manager::knownCommitOf(const std::string& branch) {
+  if (branch.empty()) return "";
+  if (facts_->folderStatus && facts_->folderStatus->ok() && (*facts_->folderStatus)->Branch == branch) {
+    return (*facts_->folderStatus)->Commit;
+  }
+  if (facts_->worktrees && facts_->worktrees->ok()) {
+    for (const git::Worktree& wt : (*facts_->worktrees)->Entries()) {
+      if (wt.Branch == branch) return std::string(wt.Commit);
+    }
+  }
+  return "";
+}
+
+void Manager::MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const std::string& branch,
+                            const std::function<void(size_t, WorktreeMark)>& show) {
+  const std::string branchCommit = knownCommitOf(branch);
+  std::vector<bool> changes(worktrees.size(), false);
+  std::vector<WorktreeMark> marks(worktrees.size(), WorktreeMark::Clean);
+  RunInOrder(
+      worktrees.size(),
+      [&](size_t i) {
+        const WorktreeInfo& wt = worktrees[i];
+        changes[i] = git::HasUncommittedChanges(wt.Path);
+        if (changes[i]) {
+          marks[i] = WorktreeMark::Changes;
+        } else if (branchCommit.empty() || wt.Commit != branchCommit) {
+          errors::Result<int> diff = git::GetCommitCountDifference(wt.Path, branch);
+          if (diff.ok() && *diff > 0) marks[i] = WorktreeMark::Ahead;
+        }
+      },
+      [&](size_t i) {
+        facts_->changes.emplace(worktrees[i].Path, changes[i]);
+        show(i, marks[i]);
+      });
+}
+
+errors::Status Manager::CheckCleanForRebase() {
+  if (!facts_->folderStatus) facts_->folderStatus = git::GetTrackedStatus(folder_);
+  // A status git could not give counts as clean; git's own refusal then says why.
+  bool changed = facts_->folderStatus->ok() && (*facts_->folderStatus)->HasTrackedChanges;
+  if (!changed || git::RebaseAutoStash(folder_)) return {};
+  return errors::WithKind(errors::ErrUncommittedChanges, folder_);
+}
+
+errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
   // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
   platform::InterruptScope interrupts;
-  git::CommitManager commits = git::NewCommitManager(sessionPath);
-  if (!commits.HasChanges()) return errors::Error("no changes to commit in session");
+  // Usually known already: the command asked before it asked for the message.
+  bool changed = HasUncommittedChanges(target.Path);
+  facts_->forgetState();
+  if (!changed) return errors::Error("no changes to commit in session");
+  git::CommitManager commits = git::NewCommitManager(target.Path);
   if (errors::Status staged = commits.StageAll(); !staged.ok()) {
     return errors::Error("failed to stage changes: " + staged.error().Message(), staged.error());
   }
@@ -232,52 +502,45 @@ errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
   if (!hash.ok()) return errors::Error("failed to get commit hash: " + hash.error().Message(), hash.error());
   // The commit stays, as it does after a conflict; the rebase does not start.
   if (platform::Interrupted()) return errors::Error("interrupted before the rebase, the commit stays");
-  if (errors::Status clear = checkNothingInTheWay(repoPath_, *hash); !clear.ok()) return clear;
+  if (errors::Status clear = checkNothingInTheWay(folder_, *hash); !clear.ok()) return clear;
 
   // The branch of our own folder moves onto the session's new commit.
-  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(*hash));
+  return rebaseOutcome(git::NewRebaseManager(folder_).RebaseCommit(*hash));
 }
 
-errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
-  errors::Result<std::string> branch = git::GetCurrentBranch(worktreePath);
-  if (!branch.ok()) {
-    return errors::Error("failed to get worktree branch: " + branch.error().Message(), branch.error());
-  }
+errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
   // The branch itself, whatever its name: never an option, a tag or a file.
-  const std::string onto = "refs/heads/" + *branch;
-  // A detached worktree has no branch; git's refusal of the rebase says so.
-  if (!branch->empty()) {
-    if (errors::Status clear = checkNothingInTheWay(repoPath_, onto); !clear.ok()) return clear;
+  const std::string onto = "refs/heads/" + target.Branch;
+  // A detached worktree has no branch; git's refusal of the rebase says so. At our own
+  // commit the rebase changes no file, so nothing can be in its way.
+  const std::string ownCommit =
+      facts_->folderStatus && facts_->folderStatus->ok() ? (*facts_->folderStatus)->Commit : std::string();
+  if (!target.Branch.empty() && (ownCommit.empty() || target.Commit != ownCommit)) {
+    if (errors::Status clear = checkNothingInTheWay(folder_, onto); !clear.ok()) return clear;
   }
+  facts_->forgetState();
   platform::InterruptScope interrupts;
-  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(onto));
+  return rebaseOutcome(git::NewRebaseManager(folder_).RebaseCommit(onto));
 }
 
-errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
-
-errors::Status Manager::CheckCleanForRebase() const {
-  if (!git::HasTrackedChanges(repoPath_) || git::RebaseAutoStash(repoPath_)) return {};
-  return errors::WithKind(errors::ErrUncommittedChanges, repoPath_);
+void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const std::string& branch,
+                                 const std::function<void(size_t, const TargetCheck&)>& show) {
+  const std::string sourceCommit = knownCommitOf(branch);
+  std::vector<TargetCheck> checks(targets.size());
+  RunInOrder(
+      targets.size(), [&](size_t i) { checks[i] = checkTarget(targets[i], branch, sourceCommit); },
+      [&](size_t i) { show(i, checks[i]); });
 }
 
-errors::Status Manager::SwitchBranch(const std::string& branchName) const { return branchManager_.Switch(branchName); }
-
-errors::Result<std::vector<std::string>> Manager::UntrackedInTheWay(const std::string& worktreePath,
-                                                                    const std::string& branch) const {
-  return git::UntrackedInTheWay(worktreePath, "refs/heads/" + branch);
+errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
+  facts_->forgetState();
+  return git::NewRebaseManager(target.Path).RebaseCommit("refs/heads/" + branch);
 }
 
-errors::Status Manager::CheckNoOperationInProgress(const std::string& path) const {
-  errors::Result<git::Operation> waiting = git::GetOperationInProgress(path);
-  if (!waiting.ok()) {
-    return errors::Error(fmt::format("failed to check {} for an unfinished git command: {}", path,
-                                     waiting.error().Message()),
-                         waiting.error());
-  }
-  if (*waiting == git::Operation::None) return {};
-  std::string_view command = git::OperationCommand(*waiting);
-  return errors::Error(fmt::format("a {} is in progress in {}; run 'git {} --continue' or 'git {} --abort' there first",
-                                   *waiting == git::Operation::Am ? "git am" : command, path, command, command));
+errors::Result<bool> Manager::BranchHasCommits(const std::string& branch) {
+  return git::NewBranchManager(folder_).HasCommitsOver(branch, "main");
 }
+
+errors::Status Manager::PushBranch(const std::string& branch) { return git::NewBranchManager(folder_).Push(branch); }
 
 }  // namespace session

@@ -1,15 +1,18 @@
-// The session manager: creates, opens, lists, removes and rebases sessions.
+// The session manager, the commands' one door to the repository: it lists, creates,
+// opens, removes and rebases sessions, tells the state of worktrees, and runs every git
+// step a command takes. Each fact is asked of git once for the command that made the
+// manager, and only when the command uses it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "errors/errors.h"
-#include "git/branch.h"
-#include "git/types.h"
-#include "git/worktree.h"
+#include "session/store.h"
 
 namespace session {
 
@@ -26,59 +29,150 @@ struct SessionRemoval {
   bool ok() const { return !Failure.has_value(); }
 };
 
+// One worktree of the repository, a session or not.
+struct WorktreeInfo {
+  std::string Path;
+  std::string Branch;  // empty when detached
+  std::string Commit;  // HEAD's commit; empty when git named none
+
+  bool operator==(const WorktreeInfo&) const = default;
+};
+
+// How a worktree that rebase offers stands against the current branch.
+enum class WorktreeMark {
+  Clean,    // nothing new
+  Changes,  // uncommitted changes
+  Ahead,    // commits the current branch lacks (more than it lacks of the current branch)
+};
+
+// What fanout's safety checks found in one target, made in this order; the first that
+// does not pass decides.
+struct TargetCheck {
+  enum class Verdict {
+    Busy,         // a git command waits to be finished there (Error says which)
+    Changes,      // uncommitted changes
+    CheckFailed,  // a check could not be made (Error says why)
+    Ahead,        // Difference commits ahead of the source
+    InTheWay,     // untracked files the rebase would overwrite (Untracked)
+    Ready,        // Difference is 0 (up to date) or the commits it is behind, negated
+  };
+  Verdict Outcome = Verdict::Ready;
+  std::optional<errors::Error> Error;
+  int Difference = 0;
+  std::vector<std::string> Untracked;
+};
+
 class Manager {
  public:
-  errors::Status CreateSession(const std::string& description) const;
-  errors::Status CheckoutSession(const std::string& branchName) const;
-  errors::Result<std::vector<git::SessionInfo>> ListSessions() const;
+  // Nothing is asked of git yet.
+  explicit Manager(std::string folder);
+  ~Manager();
+  Manager(Manager&&) noexcept;
+  Manager& operator=(Manager&&) noexcept;
+
+  // The folder the command runs in.
+  const std::string& Folder() const { return folder_; }
+
+  // --- Facts, asked of git once each. A command's first question fails with
+  // ErrNotInRepository when git finds no repository around the folder.
+
+  // The repository's main folder: the first entry of the worktree list when the command
+  // reads the list anyway, else git's common folder. Where git names none (a bare
+  // repository's own folder), the folder the command runs in.
+  errors::Result<std::string> MainRepoPath();
+  // The repository's name in the worktree store: the last element of its main folder.
+  errors::Result<std::string> RepoName();
+  // The settings file's record; the defaults when it cannot be read.
+  const config::Config& Config();
+  // The branch of the manager's folder (empty when detached); the error is git's reason.
+  errors::Result<std::string> GetCurrentBranch();
+  // Every worktree of the repository in git's order. The error reads "failed to list
+  // worktrees: <git's reason>".
+  errors::Result<std::vector<WorktreeInfo>> Worktrees();
+  // The main session, then this repository's sessions.
+  errors::Result<std::vector<SessionInfo>> ListSessions();
+  // Whether `path` is the repository's main worktree, which git never removes.
+  bool IsMainWorktree(const std::string& path);
+  // Whether the worktree at `path` has uncommitted changes of any kind (false when git
+  // cannot tell).
+  bool HasUncommittedChanges(const std::string& path);
+  // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
+  // worktree at `path`, with a text naming the folder and git's commands for it.
+  errors::Status CheckNoOperationInProgress(const std::string& path);
+
+  // --- Sessions.
+
+  // Makes the branch (the prefix and the description's slug) at HEAD of the manager's
+  // folder and the session's worktree on it. Gives the session it made.
+  errors::Result<SessionInfo> CreateSession(const std::string& description);
+  // Makes a session's worktree on the existing local branch `branchName`.
+  errors::Result<SessionInfo> CheckoutSession(const std::string& branchName);
   // Saves the worktree's uncommitted work in a stash, removes the worktree by force and,
   // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
-  // is removed when the work could not be saved.
-  SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName) const;
-  errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
-  errors::Status RebaseSession(const std::string& worktreePath) const;
-  errors::Result<std::string> GetCurrentBranch() const;
+  // is removed when the work could not be saved. Runs in the main folder, as the
+  // manager's own folder may be the session that goes.
+  SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // Makes "main", or failing that "master", the branch of the manager's folder; gives
+  // the one it switched to. The word is only ever taken as a branch.
+  errors::Result<std::string> SwitchToMainBranch();
+
+  // --- Rebase: the current branch onto another worktree's.
+
+  // Asks at once what rebase needs of its own folder and the repository: the branch,
+  // its commit and changes, a command left halfway there, and the worktree list.
+  void ReadRebaseSource();
+  // Asks at once what rebase needs of its target: a command left halfway there, and
+  // its uncommitted changes.
+  void ReadRebaseTarget(const std::string& path);
+  // The marks of `worktrees` against `branch`, asked side by side; `show` gets each, in
+  // order, on the calling thread.
+  void MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const std::string& branch,
+                     const std::function<void(size_t, WorktreeMark)>& show);
   // Refuses, before anything is committed, when git would not rebase the branch of the
   // manager's folder: changes to tracked files there, without rebase.autoStash, give
   // ErrUncommittedChanges with the folder.
-  errors::Status CheckCleanForRebase() const;
-  // Makes the local branch `branchName` the branch of the manager's folder.
-  errors::Status SwitchBranch(const std::string& branchName) const;
-  // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
-  // worktree at `path`, with a text naming the folder and git's commands for it.
-  errors::Status CheckNoOperationInProgress(const std::string& path) const;
-  // The untracked paths (ignored files included) in the worktree at `worktreePath` that
-  // rebasing it onto the local branch `branch` would overwrite.
-  errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& worktreePath,
-                                                             const std::string& branch) const;
+  errors::Status CheckCleanForRebase();
+  // Commits the target's changes and rebases the manager's branch onto that commit.
+  errors::Status CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage);
+  // Rebases the manager's branch onto the target's branch.
+  errors::Status RebaseSession(const WorktreeInfo& target);
 
-  // The repository's name in the worktree store: the last element of its main folder.
-  const std::string& RepoName() const { return repoName_; }
-  const config::Config& Config() const { return config_; }
-  // The repository's main folder, in which the worktree commands run.
-  const std::string& MainRepoPath() const { return worktreeManager_.RepoPath(); }
-  // Whether `sessionPath` is the repository's main worktree, which git never removes.
-  bool IsMainWorktree(const std::string& sessionPath) const;
-  // The session folder for a slug: ~/.tandrel/worktrees/<repoName>/<slug>.
-  errors::Result<std::string> WorktreePath(const std::string& sessionName) const;
-  // True when git, asked as the manager was made, found no repository around its folder;
-  // every operation would then fail, so a command says so before running git again.
-  bool OutsideRepository() const { return outsideRepository_; }
+  // --- Fanout: every other worktree's branch onto the current one.
+
+  // The safety checks of each target against the local branch `branch`, made side by
+  // side; `show` gets each outcome, in order, on the calling thread.
+  void CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const std::string& branch,
+                          const std::function<void(size_t, const TargetCheck&)>& show);
+  // Rebases the target's branch onto the local branch `branch`. A rebase that stops
+  // halfway is aborted; a conflict is an error of the kind ErrRebaseConflict.
+  errors::Status RebaseWorktree(const WorktreeInfo& target, const std::string& branch);
+
+  // --- Pull requests.
+
+  // Whether the local branch `branch` has commits that main lacks.
+  errors::Result<bool> BranchHasCommits(const std::string& branch);
+  // Pushes the local branch to origin, git's progress on the terminal.
+  errors::Status PushBranch(const std::string& branch);
 
  private:
-  friend Manager NewManager(const std::string& repoPath);
-  Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
-          std::string repoPath, std::string repoName, bool outsideRepository);
+  // The answers git gave so far (kept out of this header, so that commands never see
+  // git's own types).
+  struct Facts;
 
-  git::WorktreeManager worktreeManager_;
-  git::BranchManager branchManager_;
-  config::Config config_;
-  std::string repoPath_;
-  std::string repoName_;
-  bool outsideRepository_ = false;
+  // The error of a git run made before any other succeeded: ErrNotInRepository when git
+  // finds no repository around the folder, else `err` itself.
+  errors::Error firstError(errors::Error err);
+  // The worktree list, asked once; nothing when git failed (see Worktrees for why).
+  const Facts& listWorktrees();
+  // The commit the local branch `branch` is at, as far as the facts asked tell; empty
+  // when they do not.
+  std::string knownCommitOf(const std::string& branch);
+  errors::Result<std::string> prepareSessionFolder(const std::string& sessionName);
+
+  std::string folder_;
+  std::unique_ptr<Facts> facts_;
 };
 
-// Never fails: outside a repository the folder itself names the repository.
-Manager NewManager(const std::string& repoPath);
+inline Manager NewManager(const std::string& folder) { return Manager(folder); }
 
 }  // namespace session

@@ -22,7 +22,7 @@ bool isOneOf(const std::string& key, std::initializer_list<std::string_view> key
 
 }  // namespace
 
-SessionSelector::SessionSelector(std::vector<git::SessionInfo> sessions) : sessions_(std::move(sessions)) {}
+SessionSelector::SessionSelector(std::vector<SessionRow> sessions) : sessions_(std::move(sessions)) {}
 
 platform::Command SessionSelector::Init() { return platform::Command::None; }
 
@@ -78,7 +78,7 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
     out += "\n\n";
   }
   for (int i = first; i < first + shown; ++i) {
-    const git::SessionInfo& s = sessions_[static_cast<size_t>(i)];
+    const SessionRow& s = sessions_[static_cast<size_t>(i)];
     bool atCursor = i == cursor_;
     std::string row = fmt::format("{}{} ({})", atCursor ? "→ " : "  ", s.Name, s.Branch);
     out += atCursor ? kSelectedStyle.Render(row, profile) : row;
@@ -91,9 +91,9 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
   return out;
 }
 
-std::optional<git::SessionInfo> SessionSelector::GetSelected() const {
+std::optional<size_t> SessionSelector::GetSelected() const {
   if (selected_ < 0 || selected_ >= static_cast<int>(sessions_.size())) return std::nullopt;
-  return sessions_[static_cast<size_t>(selected_)];
+  return static_cast<size_t>(selected_);
 }
 
 }  // namespace ui

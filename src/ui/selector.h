@@ -5,15 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "git/types.h"
 #include "platform/terminal.h"
 #include "ui/style.h"
 
 namespace ui {
 
+// One row of the selector: a session's name and its branch.
+struct SessionRow {
+  std::string Name;
+  std::string Branch;
+
+  bool operator==(const SessionRow&) const = default;
+};
+
 class SessionSelector : public platform::Model {
  public:
-  explicit SessionSelector(std::vector<git::SessionInfo> sessions);
+  explicit SessionSelector(std::vector<SessionRow> sessions);
 
   platform::Command Init() override;
   platform::Command Update(const platform::Event& event) override;
@@ -24,18 +31,19 @@ class SessionSelector : public platform::Model {
   // The view in a given colour profile and height (0: any height).
   std::string Render(ColorProfile profile, int height) const;
 
-  std::optional<git::SessionInfo> GetSelected() const;
+  // The chosen row's place in the list; nothing until one is chosen, and after a quit.
+  std::optional<size_t> GetSelected() const;
   bool IsQuit() const { return quit_; }
   int Cursor() const { return cursor_; }
 
  private:
-  std::vector<git::SessionInfo> sessions_;
+  std::vector<SessionRow> sessions_;
   int cursor_ = 0;
   int selected_ = -1;
   bool quit_ = false;
 };
 
-inline SessionSelector NewSessionSelector(std::vector<git::SessionInfo> sessions) {
+inline SessionSelector NewSessionSelector(std::vector<SessionRow> sessions) {
   return SessionSelector(std::move(sessions));
 }
 

@@ -7,6 +7,7 @@
 #include "git/branch.h"
 #include "git/commit.h"
 #include "git/rebase.h"
+#include "git/repository.h"
 #include "git/run.h"
 #include "git/worktree.h"
 #include "support/harness.h"
@@ -47,7 +48,7 @@ TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
   ASSERT_TRUE(branches.Create("feature/x").ok());
   EXPECT_TRUE(branches.Exists("feature/x"));
   EXPECT_FALSE(branches.Exists("nope"));
-  auto current = branches.GetCurrent();
+  auto current = git::GetCurrentBranch(repo.path());
   ASSERT_TRUE(current.ok());
   EXPECT_EQ(*current, "main");
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch --end-of-options feature/x",
@@ -63,15 +64,9 @@ TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
   EXPECT_EQ(again.error().Cause()->Message(), "exit status 128");
 
   repo.Git({"checkout", "-q", "--detach"});
-  current = branches.GetCurrent();
+  current = git::GetCurrentBranch(repo.path());
   ASSERT_TRUE(current.ok());
   EXPECT_EQ(*current, "");
-}
-
-TEST_F(OperationsTest, BranchGetCurrentFailure) {
-  auto current = git::NewBranchManager(scratch.path()).GetCurrent();
-  ASSERT_FALSE(current.ok());
-  EXPECT_EQ(current.error().Message(), "failed to get current branch: exit status 128: fatal: not a git repository (or any of the parent directories): .git");
 }
 
 TEST_F(OperationsTest, RemoteOnlyBranchDoesNotExist) {
@@ -153,9 +148,9 @@ TEST_F(OperationsTest, IsMergedAgreesWithGitsOwnDeletion) {
 
 TEST_F(OperationsTest, CommitManager) {
   git::CommitManager commits = git::NewCommitManager(repo.path());
-  EXPECT_FALSE(commits.HasChanges());
+  EXPECT_FALSE(git::HasUncommittedChanges(repo.path()));
   repo.Write("a.txt", "a\n");
-  EXPECT_TRUE(commits.HasChanges());
+  EXPECT_TRUE(git::HasUncommittedChanges(repo.path()));
   GitRecorder git;
   ASSERT_TRUE(commits.StageAll().ok());
   const std::string message = "Two lines\n\n  with  blanks ";
@@ -170,10 +165,9 @@ TEST_F(OperationsTest, CommitManager) {
   ASSERT_FALSE(empty.ok());
   EXPECT_TRUE(empty.error().Message().starts_with("failed to commit: exit status 1, output: On branch main\n"))
       << empty.error().Message();
-  EXPECT_FALSE(commits.HasChanges());
+  EXPECT_FALSE(git::HasUncommittedChanges(repo.path()));
 
   git::CommitManager outside = git::NewCommitManager(scratch.path());
-  EXPECT_FALSE(outside.HasChanges());
   auto stage = outside.StageAll();
   ASSERT_FALSE(stage.ok());
   EXPECT_EQ(stage.error().Message(),
@@ -194,10 +188,8 @@ TEST_F(OperationsTest, RebaseOntoACommit) {
   std::string mainHead = repo.Git({"rev-parse", "main"});
   repo.Git({"checkout", "-q", "topic"});
 
-  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit(mainHead);
-  EXPECT_TRUE(r.success);
-  EXPECT_FALSE(r.hasConflict);
-  EXPECT_FALSE(r.err.has_value());
+  errors::Status r = git::NewRebaseManager(repo.path()).RebaseCommit(mainHead);
+  EXPECT_TRUE(r.ok());
   EXPECT_EQ(repo.Git({"rev-parse", "topic~1"}), mainHead);
 }
 
@@ -205,12 +197,11 @@ TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
   std::string before = checkOutConflictingTopic();
 
   GitRecorder git;
-  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
-  EXPECT_FALSE(r.success);
-  EXPECT_TRUE(r.hasConflict);
-  ASSERT_TRUE(r.err.has_value());
-  EXPECT_EQ(r.err->Message(), "rebase conflict detected, auto-aborted");
-  EXPECT_EQ(r.err->Cause(), nullptr);
+  errors::Status r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(errors::IsRebaseConflict(r.error()));
+  EXPECT_EQ(r.error().Message(), "rebase conflict detected, auto-aborted");
+  EXPECT_EQ(r.error().Cause(), nullptr);
   EXPECT_EQ(git.Take(),
             (std::vector<std::string>{"rebase --end-of-options main",
                                       "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD "
@@ -229,19 +220,19 @@ TEST_F(OperationsTest, RebaseConflictIsFoundWhateverTheUsersLanguage) {
   testing_support::ScopedEnv german;
   german.Set("LC_ALL", "C.UTF-8");
   german.Set("LANGUAGE", "de");
-  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
-  EXPECT_TRUE(r.hasConflict);
+  errors::Status r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(errors::IsRebaseConflict(r.error()));
   EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
   EXPECT_EQ(repo.Git({"status", "--porcelain"}), "");
 }
 
 TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
   GitRecorder git;
-  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("");
-  EXPECT_FALSE(r.success);
-  EXPECT_FALSE(r.hasConflict);
-  ASSERT_TRUE(r.err.has_value());
-  EXPECT_TRUE(r.err->Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << r.err->Message();
+  errors::Status r = git::NewRebaseManager(repo.path()).RebaseCommit("");
+  ASSERT_FALSE(r.ok());
+  EXPECT_FALSE(errors::IsRebaseConflict(r.error()));
+  EXPECT_TRUE(r.error().Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << r.error().Message();
   // Nothing started, so there is nothing to abort.
   std::vector<std::string> runs = git.Take();
   ASSERT_EQ(runs.size(), 2u);
@@ -269,12 +260,12 @@ TEST_F(OperationsTest, RebaseThatStopsWithoutAConflictIsAbortedWithGitsReason) {
   repo.Git({"checkout", "-q", "topic"});
   repo.Write("notes.txt", "the user's own notes\n");
 
-  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
-  EXPECT_FALSE(r.hasConflict);
-  ASSERT_TRUE(r.err.has_value());
-  EXPECT_TRUE(r.err->Message().starts_with("rebase stopped halfway, auto-aborted: exit status 1, output: "))
-      << r.err->Message();
-  EXPECT_NE(r.err->Message().find("notes.txt"), std::string::npos) << r.err->Message();
+  errors::Status r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  ASSERT_FALSE(r.ok());
+  EXPECT_FALSE(errors::IsRebaseConflict(r.error()));
+  EXPECT_TRUE(r.error().Message().starts_with("rebase stopped halfway, auto-aborted: exit status 1, output: "))
+      << r.error().Message();
+  EXPECT_NE(r.error().Message().find("notes.txt"), std::string::npos) << r.error().Message();
   EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
   EXPECT_EQ(repo.Git({"branch", "--show-current"}), "topic");
   EXPECT_EQ(testing_support::ReadFile(repo.path() + "/notes.txt"), "the user's own notes\n");
@@ -332,14 +323,15 @@ TEST_F(OperationsTest, WorktreeAddListRemove) {
   repo.Git({"branch", "topic"});
   GitRecorder git;
   ASSERT_TRUE(worktrees.Create(path, "topic").ok());
-  auto list = worktrees.List();
-  ASSERT_TRUE(list.ok());
-  ASSERT_EQ(list->size(), 2u);
-  EXPECT_EQ((*list)[0].Path, repo.path());
-  EXPECT_EQ((*list)[0].Branch, "main");
-  EXPECT_EQ((*list)[1].Path, path);
-  EXPECT_EQ((*list)[1].Branch, "topic");
-  EXPECT_EQ((*list)[1].Commit, repo.Git({"rev-parse", "topic"}));
+  auto listed = worktrees.List();
+  ASSERT_TRUE(listed.ok());
+  const std::vector<git::Worktree>& list = listed->Entries();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Path, repo.path());
+  EXPECT_EQ(list[0].Branch, "main");
+  EXPECT_EQ(list[1].Path, path);
+  EXPECT_EQ(list[1].Branch, "topic");
+  EXPECT_EQ(list[1].Commit, repo.Git({"rev-parse", "topic"}));
   repo.Write("dirty.txt", "x\n", path);
   ASSERT_TRUE(worktrees.Remove(path).ok());  // forced: changes do not stop it
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add --end-of-options " + path + " topic",

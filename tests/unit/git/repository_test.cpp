@@ -26,22 +26,19 @@ class RepositoryTest : public ::testing::Test {
   TempDir scratch;
 };
 
-TEST_F(RepositoryTest, MainRepoPathAtTheTopAsksForTheToplevel) {
-  GitRecorder git;
-  auto got = git::GetMainRepoPath(repo.path());
-  ASSERT_TRUE(got.ok()) << got.error().Message();
-  EXPECT_EQ(*got, repo.path());
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir", "rev-parse --show-toplevel"}));
-}
-
-TEST_F(RepositoryTest, MainRepoPathFromALinkedWorktreeIsOneRun) {
+// The common folder and the toplevel come from one run, at the top and from a linked
+// worktree alike.
+TEST_F(RepositoryTest, MainRepoPathIsOneRun) {
   std::string wt = scratch / "linked";
   repo.Git({"worktree", "add", "-q", "-b", "side", wt});
-  GitRecorder git;
-  auto got = git::GetMainRepoPath(wt);
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(*got, repo.path());
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir"}));
+  for (const std::string& dir : {repo.path(), wt}) {
+    SCOPED_TRACE(dir);
+    GitRecorder git;
+    auto got = git::GetMainRepoPath(dir);
+    ASSERT_TRUE(got.ok()) << got.error().Message();
+    EXPECT_EQ(*got, repo.path());
+    EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir --show-toplevel"}));
+  }
 }
 
 TEST_F(RepositoryTest, MainRepoPathFromASubfolderIsRelativeUntilResolved) {
@@ -100,9 +97,9 @@ TEST_F(RepositoryTest, OutsideARepository) {
   auto diff = git::GetCommitCountDifference(scratch.path(), "main");
   ASSERT_FALSE(diff.ok());
   EXPECT_EQ(diff.error().Message(), notARepository);
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir", "branch --show-current",
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir --show-toplevel", "branch --show-current",
                                                   "status --porcelain", "rev-parse --git-dir",
-                                                  "rev-list --count --end-of-options refs/heads/main..HEAD --"}));
+                                                  "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --"}));
 }
 
 TEST_F(RepositoryTest, IsGitRepository) {
@@ -150,8 +147,8 @@ TEST_F(RepositoryTest, CommitCountDifference) {
   auto diff = git::GetCommitCountDifference(repo.path(), "tip");
   ASSERT_TRUE(diff.ok());
   EXPECT_EQ(*diff, -2);
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-list --count --end-of-options refs/heads/tip..HEAD --",
-                                                  "rev-list --count --end-of-options HEAD..refs/heads/tip --"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{
+                            "rev-list --left-right --count --end-of-options refs/heads/tip...HEAD --"}));
 
   diff = git::GetCommitCountDifference(repo.path(), "start");
   ASSERT_TRUE(diff.ok());
@@ -163,8 +160,8 @@ TEST_F(RepositoryTest, CommitCountDifference) {
 
   diff = git::GetCommitCountDifference(repo.path(), "no-such-branch");
   ASSERT_FALSE(diff.ok());
-  EXPECT_EQ(diff.error().Message(), "exit status 128: fatal: bad revision 'refs/heads/no-such-branch..HEAD'");
-  EXPECT_EQ(git.Take().size(), 5u);  // the unknown base stops after its first run
+  EXPECT_EQ(diff.error().Message(), "exit status 128: fatal: bad revision 'refs/heads/no-such-branch...HEAD'");
+  EXPECT_EQ(git.Take().size(), 3u);  // one run each
 }
 
 TEST(ParseGitPaths, EachPathEndsWithItsName) {

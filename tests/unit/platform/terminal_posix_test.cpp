@@ -24,9 +24,9 @@ class PlainSelector : public ui::SessionSelector {
   std::string ViewFor(int height) const override { return Render(ui::ColorProfile::None, height); }
 };
 
-std::vector<git::SessionInfo> sessions(int n) {
-  std::vector<git::SessionInfo> out;
-  for (int i = 0; i < n; ++i) out.push_back({fmt::format("s{}", i), fmt::format("b{}", i), "/p"});
+std::vector<ui::SessionRow> sessions(int n) {
+  std::vector<ui::SessionRow> out;
+  for (int i = 0; i < n; ++i) out.push_back({fmt::format("s{}", i), fmt::format("b{}", i)});
   return out;
 }
 
@@ -38,7 +38,7 @@ int runSelector(int count) {
   std::string line = "result:";
   if (!st.ok()) line += " error=" + st.error().Message();
   if (model.IsQuit()) line += " quit";
-  if (auto s = model.GetSelected()) line += " selected=" + s->Name;
+  if (auto s = model.GetSelected()) line += fmt::format(" selected=s{}", *s);
   line += "\n";
   (void)!::write(2, line.data(), line.size());
   return 0;

@@ -40,26 +40,29 @@ class ManagerTest : public ::testing::Test {
 TEST_F(ManagerTest, CreateSessionFromADescription) {
   GitRecorder git;
   session::Manager manager = session::NewManager(repo.path());
-  EXPECT_EQ(manager.RepoName(), "proj");
+  EXPECT_EQ(git.Take(), Runs{});  // nothing is asked before a command needs it
+  EXPECT_EQ(manager.RepoName().value(), "proj");
   EXPECT_EQ(manager.Config().Branch.Prefix, "feature/");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir", "rev-parse --show-toplevel"}));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
 
-  ASSERT_TRUE(manager.CreateSession("Add login page").ok());
+  auto made = manager.CreateSession("Add login page");
+  ASSERT_TRUE(made.ok());
   std::string path = store("add-login-page");
+  EXPECT_EQ(*made, (session::SessionInfo{"add-login-page", "feature/add-login-page", path}));
   EXPECT_EQ(git.Take(), (Runs{"branch --show-current",
                               "rev-parse --verify --end-of-options refs/heads/feature/add-login-page",
                               "branch --end-of-options feature/add-login-page",
                               "worktree add --end-of-options " + path + " feature/add-login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/add-login-page");
-  auto wtPath = manager.WorktreePath("add-login-page");
-  ASSERT_TRUE(wtPath.ok());
-  EXPECT_EQ(*wtPath, path);
 
   auto sessions = manager.ListSessions();
   ASSERT_TRUE(sessions.ok());
-  EXPECT_EQ(*sessions, (std::vector<git::SessionInfo>{{"main", "main", repo.path()},
-                                                      {"add-login-page", "feature/add-login-page", path}}));
+  EXPECT_EQ(*sessions, (std::vector<session::SessionInfo>{{"main", "main", repo.path()},
+                                                          {"add-login-page", "feature/add-login-page", path}}));
   EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
+  // Asked once for the command.
+  ASSERT_TRUE(manager.ListSessions().ok());
+  EXPECT_EQ(git.Take(), Runs{});
 }
 
 TEST_F(ManagerTest, PrefixComesFromTheSettingsFile) {
@@ -76,7 +79,7 @@ TEST_F(ManagerTest, CreateSessionChecksInOrder) {
   GitRecorder git;
 
   // The folder's own branch exists too; being on it is told first.
-  errors::Status s = manager.CreateSession("X");
+  auto s = manager.CreateSession("X");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "already on branch: feature/x");
   EXPECT_TRUE(errors::IsAlreadyOnBranch(s.error()));
@@ -96,15 +99,16 @@ TEST_F(ManagerTest, CreateSessionChecksInOrder) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "worktree already exists: " + store("taken"));
   EXPECT_TRUE(errors::IsWorktreeExists(s.error()));
-  EXPECT_EQ(git.Take(),
-            (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken"}));
+  // The main folder is asked for only when the session's folder is needed.
+  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken",
+                              "rev-parse --git-common-dir --show-toplevel"}));
   EXPECT_FALSE(hasBranch("feature/taken"));
 }
 
 TEST_F(ManagerTest, DescriptionWithoutSlugUsesTheStoreFolderItself) {
   session::Manager manager = session::NewManager(repo.path());
   // Before the store folder exists, git refuses the bare prefix as a branch name.
-  errors::Status s = manager.CreateSession("!!!");
+  auto s = manager.CreateSession("!!!");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(),
             "failed to create branch: exit status 128, output: fatal: 'feature/' is not a valid branch name\n");
@@ -118,7 +122,7 @@ TEST_F(ManagerTest, WithoutAHomeFolder) {
   testing_support::ScopedEnv vars;
   vars.Set("HOME", std::nullopt);
   session::Manager manager = session::NewManager(repo.path());
-  errors::Status s = manager.CreateSession("no home");
+  auto s = manager.CreateSession("no home");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "failed to get home directory: $HOME is not defined");
   EXPECT_FALSE(hasBranch("feature/no-home"));
@@ -127,11 +131,11 @@ TEST_F(ManagerTest, WithoutAHomeFolder) {
 TEST_F(ManagerTest, FailedWorktreeStepTakesTheBranchBack) {
   session::Manager manager = session::NewManager(repo.path());
   GitRecorder git("worktree add");
-  errors::Status s = manager.CreateSession("Doomed");
+  auto s = manager.CreateSession("Doomed");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "failed to create worktree: exit status 128, output: fatal: refused by test\n");
   EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/doomed",
-                              "branch --end-of-options feature/doomed",
+                              "rev-parse --git-common-dir --show-toplevel", "branch --end-of-options feature/doomed",
                               "worktree add --end-of-options " + store("doomed") + " feature/doomed",
                               "branch -d --end-of-options feature/doomed"}));
   EXPECT_FALSE(hasBranch("feature/doomed"));
@@ -147,8 +151,8 @@ TEST_F(ManagerTest, SessionFromInsideAnotherSession) {
 
   GitRecorder git;
   session::Manager inner = session::NewManager(first);
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir"}));
-  EXPECT_EQ(inner.RepoName(), "proj");
+  EXPECT_EQ(inner.RepoName().value(), "proj");
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
   ASSERT_TRUE(inner.CreateSession("second").ok());
   EXPECT_EQ(repo.Git({"rev-parse", "feature/second"}), firstHead);
   EXPECT_TRUE(fs::is_directory(store("second")));
@@ -164,7 +168,7 @@ TEST_F(ManagerTest, SessionFromASubfolderLandsInTheStore) {
   std::string sub = repo.path() + "/src/deep";
   fs::create_directories(sub);
   session::Manager manager = session::NewManager(sub);
-  EXPECT_EQ(manager.RepoName(), "proj");
+  EXPECT_EQ(manager.RepoName().value(), "proj");
   ASSERT_TRUE(manager.CreateSession("from below").ok());
   EXPECT_TRUE(fs::is_directory(store("from-below")));
   EXPECT_FALSE(fs::exists(env.home() + "/.tandrel/worktrees/from-below"));
@@ -172,22 +176,26 @@ TEST_F(ManagerTest, SessionFromASubfolderLandsInTheStore) {
   auto sessions = session::NewManager(repo.path()).ListSessions();
   ASSERT_TRUE(sessions.ok());
   ASSERT_EQ(sessions->size(), 2u);
-  EXPECT_EQ((*sessions)[1], (git::SessionInfo{"from-below", "feature/from-below", store("from-below")}));
+  EXPECT_EQ((*sessions)[1], (session::SessionInfo{"from-below", "feature/from-below", store("from-below")}));
 }
 
+// Whatever a command asks first, git's failure there is told as "no repository" once git
+// itself says there is none.
 TEST_F(ManagerTest, OutsideARepository) {
   GitRecorder git;
   session::Manager manager = session::NewManager(scratch.path());
-  EXPECT_EQ(manager.RepoName(), fs::path(scratch.path()).filename().string());
-  EXPECT_TRUE(manager.OutsideRepository());
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir", "rev-parse --git-dir"}));
-  const std::string reason = "exit status 128: fatal: not a git repository (or any of the parent directories): .git";
+  auto main = manager.MainRepoPath();
+  ASSERT_FALSE(main.ok());
+  EXPECT_TRUE(errors::IsNotInRepository(main.error()));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel", "rev-parse --git-dir"}));
   auto sessions = manager.ListSessions();
   ASSERT_FALSE(sessions.ok());
-  EXPECT_EQ(sessions.error().Message(), "failed to list worktrees: " + reason);
+  EXPECT_TRUE(errors::IsNotInRepository(sessions.error()));
   auto branch = manager.GetCurrentBranch();
   ASSERT_FALSE(branch.ok());
-  EXPECT_EQ(branch.error().Message(), "failed to get current branch: " + reason);
+  EXPECT_TRUE(errors::IsNotInRepository(branch.error()));
+  // git was asked once whether there is a repository at all.
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", "branch --show-current"}));
 }
 
 TEST_F(ManagerTest, OutsideRepositoryOnlyWhenGitSaysSo) {
@@ -196,31 +204,74 @@ TEST_F(ManagerTest, OutsideRepositoryOnlyWhenGitSaysSo) {
   for (const std::string& dir : {repo.path(), sub}) {
     SCOPED_TRACE(dir);
     GitRecorder git;
-    EXPECT_FALSE(session::NewManager(dir).OutsideRepository());
-    // Known from the main-folder lookup alone.
-    EXPECT_EQ(git.Take().front(), "rev-parse --git-common-dir");
+    session::Manager manager = session::NewManager(dir);
+    EXPECT_EQ(manager.MainRepoPath().value(), repo.path());
+    EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
   }
   // A git that cannot be started has not answered; its own failure is the one to show.
   testing_support::ScopedEnv noGit;
   noGit.Set("PATH", scratch.path());
   session::Manager manager = session::NewManager(scratch.path());
-  EXPECT_FALSE(manager.OutsideRepository());
   auto sessions = manager.ListSessions();
   ASSERT_FALSE(sessions.ok());
+  EXPECT_FALSE(errors::IsNotInRepository(sessions.error()));
   EXPECT_EQ(sessions.error().Message(), "failed to list worktrees: exec: \"git\": executable file not found in $PATH");
+}
+
+// The commands that list sessions take the main folder from the list's first entry; the
+// answer is the one git's common folder gives, from wherever the command runs.
+TEST_F(ManagerTest, MainFolderFromTheWorktreeList) {
+  std::string sub = repo.path() + "/src/deep";
+  fs::create_directories(sub);
+  ASSERT_TRUE(session::NewManager(repo.path()).CreateSession("first").ok());
+  std::string linked = scratch / "linked";
+  repo.Git({"worktree", "add", "-q", "-b", "elsewhere", linked});
+  // The main worktree on a feature branch of its own.
+  repo.Git({"checkout", "-q", "-b", "feature/in-main"});
+  for (const std::string& dir : {repo.path(), sub, store("first"), linked}) {
+    SCOPED_TRACE(dir);
+    GitRecorder git;
+    session::Manager manager = session::NewManager(dir);
+    auto sessions = manager.ListSessions();
+    ASSERT_TRUE(sessions.ok());
+    ASSERT_EQ(sessions->size(), 2u);
+    EXPECT_EQ((*sessions)[0], (session::SessionInfo{"main", "feature/in-main", repo.path()}));
+    EXPECT_EQ(manager.MainRepoPath().value(), repo.path());
+    EXPECT_TRUE(manager.IsMainWorktree(repo.path()));
+    EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
+    EXPECT_EQ(manager.MainRepoPath().value(), session::NewManager(dir).MainRepoPath().value());
+  }
+}
+
+// A bare repository heads the worktree list; the main folder then comes from git's
+// common folder, as it does for the commands that do not list.
+TEST_F(ManagerTest, MainFolderOfABareRepositorysWorktree) {
+  std::string bare = scratch / "shop.git";
+  env.Git(scratch.path(), {"clone", "-q", "--bare", repo.path(), bare});
+  std::string wt = scratch / "wt";
+  env.Git(bare, {"worktree", "add", "-q", wt, "main"});
+  GitRecorder git;
+  session::Manager manager = session::NewManager(wt);
+  ASSERT_TRUE(manager.ListSessions().ok());
+  EXPECT_EQ(manager.MainRepoPath().value(), scratch.path());
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", "rev-parse --git-common-dir --show-toplevel"}));
+  EXPECT_EQ(session::NewManager(wt).MainRepoPath().value(), scratch.path());
 }
 
 TEST_F(ManagerTest, CheckoutSession) {
   repo.Git({"branch", "feature/login-page"});
   session::Manager manager = session::NewManager(repo.path());
   GitRecorder git;
-  ASSERT_TRUE(manager.CheckoutSession("feature/login-page").ok());
+  auto opened = manager.CheckoutSession("feature/login-page");
+  ASSERT_TRUE(opened.ok());
   std::string path = store("feature-login-page");
+  EXPECT_EQ(*opened, (session::SessionInfo{"feature-login-page", "feature/login-page", path}));
   EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/feature/login-page",
-                              "branch --show-current", "worktree add --end-of-options " + path + " feature/login-page"}));
+                              "branch --show-current", "rev-parse --git-common-dir --show-toplevel",
+                              "worktree add --end-of-options " + path + " feature/login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/login-page");
 
-  errors::Status s = manager.CheckoutSession("main");
+  auto s = manager.CheckoutSession("main");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "already on branch: main");
   EXPECT_TRUE(errors::IsAlreadyOnBranch(s.error()));
@@ -244,13 +295,12 @@ TEST_F(ManagerTest, CheckoutOfABranchOnlyOnARemote) {
   std::string clone = scratch / "clone";
   env.Git(scratch.path(), {"clone", "-q", repo.path(), clone});
   GitRecorder git;
-  errors::Status s = session::NewManager(clone).CheckoutSession("remote-only");
+  auto s = session::NewManager(clone).CheckoutSession("remote-only");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "branch not found: remote-only");
   EXPECT_TRUE(errors::IsBranchNotFound(s.error()));
   EXPECT_EQ(errors::ErrorHint(s.error()), "Use 'git branch -a' to see available branches");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir", "rev-parse --show-toplevel",
-                              "rev-parse --verify --end-of-options refs/heads/remote-only"}));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/remote-only"}));
 }
 
 TEST_F(ManagerTest, RemoveSession) {
@@ -327,17 +377,19 @@ TEST_F(ManagerTest, RemoveSessionReportsOtherBranchFailures) {
 
 TEST_F(ManagerTest, CommitAndRebaseSession) {
   session::Manager manager = session::NewManager(repo.path());
-  ASSERT_TRUE(manager.CreateSession("work").ok());
-  std::string path = store("work");
+  auto made = manager.CreateSession("work");
+  ASSERT_TRUE(made.ok());
+  std::string path = made->Path;
+  session::WorktreeInfo target{path, made->Branch, repo.Git({"rev-parse", "HEAD"})};
 
   GitRecorder git;
-  errors::Status s = manager.CommitAndRebaseSession(path, "nothing");
+  errors::Status s = manager.CommitAndRebaseSession(target, "nothing");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "no changes to commit in session");
   EXPECT_EQ(git.Take(), (Runs{"status --porcelain"}));
 
   repo.Write("feature.txt", "feature\n", path);
-  ASSERT_TRUE(manager.CommitAndRebaseSession(path, "Add feature").ok());
+  ASSERT_TRUE(manager.CommitAndRebaseSession(target, "Add feature").ok());
   std::string sessionHead = repo.Git({"rev-parse", "HEAD"}, path);
   EXPECT_EQ(git.Take(), (Runs{"status --porcelain", "add -A", "commit -m Add feature", "rev-parse HEAD",
                               "diff-tree -r -z --no-renames --name-status --end-of-options HEAD " + sessionHead + " --",
@@ -347,16 +399,18 @@ TEST_F(ManagerTest, CommitAndRebaseSession) {
 
 TEST_F(ManagerTest, CommitAndRebaseConflictLeavesBothSidesAsTheyWere) {
   session::Manager manager = session::NewManager(repo.path());
-  ASSERT_TRUE(manager.CreateSession("clash").ok());
-  std::string path = store("clash");
+  auto made = manager.CreateSession("clash");
+  ASSERT_TRUE(made.ok());
+  std::string path = made->Path;
   repo.Write("README.md", "main's version\n");
   repo.Commit("main edits readme");
   std::string mainBefore = repo.Git({"rev-parse", "main"});
   repo.Write("README.md", "session's version\n", path);
 
-  errors::Status s = manager.CommitAndRebaseSession(path, "Session edits readme");
+  errors::Status s = manager.CommitAndRebaseSession({path, made->Branch, ""}, "Session edits readme");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "rebase aborted due to conflicts: rebase conflict detected, auto-aborted");
+  EXPECT_TRUE(errors::IsRebaseConflict(s.error()));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), mainBefore);
   EXPECT_EQ(repo.Git({"status", "--porcelain"}), "");
   EXPECT_EQ(testing_support::ReadFile(repo.path() + "/README.md"), "main's version\n");
@@ -365,28 +419,23 @@ TEST_F(ManagerTest, CommitAndRebaseConflictLeavesBothSidesAsTheyWere) {
 
 TEST_F(ManagerTest, RebaseSession) {
   session::Manager manager = session::NewManager(repo.path());
-  ASSERT_TRUE(manager.CreateSession("base").ok());
-  std::string path = store("base");
+  auto made = manager.CreateSession("base");
+  ASSERT_TRUE(made.ok());
+  std::string path = made->Path;
   repo.Write("b.txt", "b\n", path);
   repo.Commit("session work", path);
 
+  // The target's branch comes from the worktree list; it is not asked again.
   GitRecorder git;
-  ASSERT_TRUE(manager.RebaseSession(path).ok());
+  ASSERT_TRUE(manager.RebaseSession({path, "feature/base", repo.Git({"rev-parse", "HEAD"}, path)}).ok());
   EXPECT_EQ(git.Take(),
-            (Runs{"branch --show-current",
-                  "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/base --",
+            (Runs{"diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/base --",
                   "rebase --end-of-options refs/heads/feature/base"}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), repo.Git({"rev-parse", "feature/base"}));
 
-  errors::Status s = manager.RebaseSession(scratch.path());
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(),
-            "failed to get worktree branch: exit status 128: fatal: not a git repository (or any of the parent "
-            "directories): .git");
-
-  // A detached worktree gives an empty branch name, which git refuses.
+  // A detached worktree has no branch name, and git refuses the rebase.
   repo.Git({"checkout", "-q", "--detach"}, path);
-  s = manager.RebaseSession(path);
+  errors::Status s = manager.RebaseSession({path, "", repo.Git({"rev-parse", "HEAD"}, path)});
   ASSERT_FALSE(s.ok());
   EXPECT_TRUE(s.error().Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << s.error().Message();
 }
@@ -402,7 +451,6 @@ TEST_F(ManagerTest, MainWorktreeIsToldFromSessions) {
 }
 
 TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
-  session::Manager manager = session::NewManager(repo.path());
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -424,6 +472,7 @@ TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.change();
+    session::Manager manager = session::NewManager(repo.path());
     errors::Status s = manager.CheckCleanForRebase();
     EXPECT_EQ(!s.ok(), c.refused);
     if (!s.ok()) {

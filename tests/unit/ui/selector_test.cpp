@@ -6,17 +6,16 @@
 
 namespace {
 
-using git::SessionInfo;
+using ui::SessionRow;
 using platform::Command;
 using platform::Event;
 using ui::ColorProfile;
 using ui::SessionSelector;
 
-std::vector<SessionInfo> sessions(int n) {
-  std::vector<SessionInfo> out;
+std::vector<SessionRow> sessions(int n) {
+  std::vector<SessionRow> out;
   for (int i = 0; i < n; ++i) {
-    out.push_back({i == 0 ? "main" : fmt::format("s{}", i), i == 0 ? "main" : fmt::format("feature/s{}", i),
-                   fmt::format("/w/s{}", i)});
+    out.push_back({i == 0 ? "main" : fmt::format("s{}", i), i == 0 ? "main" : fmt::format("feature/s{}", i)});
   }
   return out;
 }
@@ -70,7 +69,7 @@ TEST(SessionSelector, Keys) {
       EXPECT_FALSE(s.GetSelected().has_value());
     } else {
       ASSERT_TRUE(s.GetSelected().has_value());
-      EXPECT_EQ(*s.GetSelected(), sessions(c.count)[static_cast<size_t>(c.selected)]);
+      EXPECT_EQ(*s.GetSelected(), static_cast<size_t>(c.selected));
     }
   }
 }
@@ -86,8 +85,7 @@ TEST(SessionSelector, ResizeChangesNothing) {
 }
 
 TEST(SessionSelector, ViewPlain) {
-  std::vector<SessionInfo> list = {
-      {"main", "main", "/r"}, {"fix-login", "feature/fix-login", "/w/fix-login"}, {"detached", "", "/w/detached"}};
+  std::vector<SessionRow> list = {{"main", "main"}, {"fix-login", "feature/fix-login"}, {"detached", ""}};
   SessionSelector s(list);
   EXPECT_EQ(s.Render(ColorProfile::None, 0),
             "📂 Select session to switch to:\n\n"

@@ -1,0 +1,58 @@
+// A small pool for independent read-only steps; the caller sees their outcomes in order.
+#include "session/concurrent.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace session {
+
+void RunInOrder(size_t count, const std::function<void(size_t)>& task, const std::function<void(size_t)>& done) {
+  if (count <= 1) {
+    for (size_t i = 0; i < count; ++i) {
+      task(i);
+      done(i);
+    }
+    return;
+  }
+
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finishedOne;
+  std::vector<bool> finished(count, false);
+  auto work = [&] {
+    for (size_t i = next++; i < count; i = next++) {
+      task(i);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished[i] = true;
+      }
+      finishedOne.notify_all();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  for (size_t n = std::min(count, kMaxThreads); threads.size() < n;) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads already started, or this one, do the work
+    }
+  }
+  if (threads.empty()) work();
+
+  for (size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finishedOne.wait(lock, [&] { return finished[i]; });
+    }
+    done(i);
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace session

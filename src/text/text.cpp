@@ -1,0 +1,57 @@
+// Trimming, leading integers and UTF-8 decoding.
+#include "text/text.h"
+
+namespace text {
+
+std::string_view TrimView(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<long long> ParseLeadingInt(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  long long value = 0;
+  constexpr long long kCap = 1'000'000'000'000LL;  // far above any list length or commit count
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value < kCap) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+uint32_t DecodeRune(std::string_view text, size_t i, size_t& length) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  length = 1;
+  if (lead < 0x80) return lead;
+  size_t need = 0;
+  uint32_t rune = 0;
+  uint32_t minimum = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    need = 1, rune = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    need = 2, rune = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    need = 3, rune = lead & 0x07, minimum = 0x10000;
+  } else {
+    return kInvalidRune;
+  }
+  if (i + need >= text.size()) return kInvalidRune;
+  for (size_t k = 1; k <= need; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return kInvalidRune;
+    rune = (rune << 6) | (byte(i + k) & 0x3F);
+  }
+  if (rune < minimum || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return kInvalidRune;
+  length = need + 1;
+  return rune;
+}
+
+}  // namespace text

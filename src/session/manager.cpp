@@ -125,6 +125,11 @@ TargetCheck checkTarget(const WorktreeInfo& target, const std::string& branch, c
   return check;
 }
 
+// Runs independent questions side by side; each writes only its own answer.
+void askSideBySide(const std::vector<std::function<void()>>& asks) {
+  RunInOrder(asks.size(), [&](size_t i) { asks[i](); }, [](size_t) {});
+}
+
 }  // namespace
 
 Manager::Manager(std::string folder) : folder_(std::move(folder)), facts_(std::make_unique<Facts>()) {}
@@ -398,21 +403,15 @@ errors::Result<std::string> Manager::SwitchToMainBranch() {
 }
 
 void Manager::ReadRebaseSource() {
-  const bool needStatus = !facts_->folderStatus;
-  const bool needIdle = !facts_->idle.contains(folder_);
-  const bool needList = !facts_->worktrees;
   std::optional<errors::Result<git::TrackedStatus>> status;
   std::optional<errors::Status> idle;
   std::optional<errors::Result<git::WorktreeList>> listed;
-  // Three independent questions, asked side by side.
-  RunInOrder(
-      3,
-      [&](size_t i) {
-        if (i == 0 && needStatus) status = git::GetTrackedStatus(folder_);
-        if (i == 1 && needIdle) idle = checkIdle(folder_);
-        if (i == 2 && needList) listed = git::NewWorktreeManager(folder_).List();
-      },
-      [](size_t) {});
+  // Independent questions, asked side by side.
+  std::vector<std::function<void()>> asks;
+  if (!facts_->folderStatus) asks.emplace_back([&] { status = git::GetTrackedStatus(folder_); });
+  if (!facts_->idle.contains(folder_)) asks.emplace_back([&] { idle = checkIdle(folder_); });
+  if (!facts_->worktrees) asks.emplace_back([&] { listed = git::NewWorktreeManager(folder_).List(); });
+  askSideBySide(asks);
   if (status) {
     if (status->ok()) facts_->repositoryKnown = true;
     facts_->folderStatus = std::move(status);
@@ -425,17 +424,12 @@ void Manager::ReadRebaseSource() {
 }
 
 void Manager::ReadRebaseTarget(const std::string& path) {
-  const bool needIdle = !facts_->idle.contains(path);
-  const bool needChanges = !facts_->changes.contains(path);
   std::optional<errors::Status> idle;
   std::optional<bool> changes;
-  RunInOrder(
-      2,
-      [&](size_t i) {
-        if (i == 0 && needIdle) idle = checkIdle(path);
-        if (i == 1 && needChanges) changes = git::HasUncommittedChanges(path);
-      },
-      [](size_t) {});
+  std::vector<std::function<void()>> asks;
+  if (!facts_->idle.contains(path)) asks.emplace_back([&] { idle = checkIdle(path); });
+  if (!facts_->changes.contains(path)) asks.emplace_back([&] { changes = git::HasUncommittedChanges(path); });
+  askSideBySide(asks);
   if (idle) facts_->idle.emplace(path, std::move(*idle));
   if (changes) facts_->changes.emplace(path, *changes);
 }

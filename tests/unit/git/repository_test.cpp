@@ -164,6 +164,57 @@ TEST_F(RepositoryTest, CommitCountDifference) {
   EXPECT_EQ(git.Take().size(), 3u);  // one run each
 }
 
+// "status --porcelain=v2 -z --branch": the header fields, then any entry means changes.
+TEST(ParseTrackedStatus, Cases) {
+  using namespace std::string_view_literals;
+  struct Case {
+    const char* name;
+    std::string_view output;
+    git::TrackedStatus want;
+    bool detachedOrNamedSo;
+  };
+  const Case cases[] = {
+      {"clean", "# branch.oid 1111\0# branch.head main\0"sv, {"main", "1111", false}, false},
+      {"an edited file", "# branch.oid 1111\0# branch.head main\0001 .M N... 100644 100644 100644 a b x.txt\0"sv,
+       {"main", "1111", true}, false},
+      // A renamed entry's second path may look like anything, a header included.
+      {"a rename", "# branch.oid 1\0# branch.head b\0002 R. N... 100644 100644 100644 a b R100 new\0# old\0"sv,
+       {"b", "1", true}, false},
+      {"a branch without commits", "# branch.oid (initial)\0# branch.head main\0"sv, {"main", "", false}, false},
+      {"detached, or a branch named so", "# branch.oid 2222\0# branch.head (detached)\0"sv, {"", "2222", false},
+       true},
+      {"upstream lines say nothing we use",
+       "# branch.oid 3\0# branch.head x\0# branch.upstream origin/x\0# branch.ab +1 -2\0"sv, {"x", "3", false},
+       false},
+      {"empty output", ""sv, {"", "", false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool detached = false;
+    EXPECT_EQ(git::ParseTrackedStatus(c.output, detached), c.want);
+    EXPECT_EQ(detached, c.detachedOrNamedSo);
+  }
+}
+
+// A branch may be called "(detached)": only then is git asked a second time.
+TEST_F(RepositoryTest, TrackedStatusOfABranchNamedLikeADetachedHead) {
+  repo.Git({"checkout", "-q", "-b", "(detached)"});
+  GitRecorder git;
+  auto status = git::GetTrackedStatus(repo.path());
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->Branch, "(detached)");
+  EXPECT_EQ(git.Take().size(), 2u);
+  repo.Git({"checkout", "-q", "--detach"});
+  status = git::GetTrackedStatus(repo.path());
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->Branch, "");
+  EXPECT_EQ(status->Commit, repo.Git({"rev-parse", "HEAD"}));
+  repo.Write("README.md", "edited\n");
+  status = git::GetTrackedStatus(repo.path());
+  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE(status->HasTrackedChanges);
+}
+
 TEST(ParseGitPaths, EachPathEndsWithItsName) {
   const std::vector<std::string_view> names = {"rebase-merge", "MERGE_HEAD"};
   EXPECT_EQ(git::ParseGitPaths(".git/rebase-merge\n.git/MERGE_HEAD\n", names),

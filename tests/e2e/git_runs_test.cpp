@@ -1,0 +1,144 @@
+// Which git runs each command makes, counted by a recording git in front of the real one:
+// each fact is asked once, and only the facts the command uses. Runs that happen side by
+// side are compared without their order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/sessions.h"
+
+namespace {
+
+using testing_support::Repo;
+using testing_support::TempDir;
+using testing_support::TestEnv;
+using Runs = std::vector<std::string>;
+
+const std::string kGitPaths =
+    "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD --git-path CHERRY_PICK_HEAD "
+    "--git-path REVERT_HEAD";
+const std::string kList = "worktree list --porcelain -z";
+
+// A repository "proj" with the session "one" (feature/one) and a git on PATH that writes
+// each run's arguments to a log before it runs the real git.
+struct Plans : ::testing::Test {
+  TestEnv env;
+  Repo repo{env};
+  TempDir bin;
+  std::string log = bin / "runs.log";
+  std::string one = testing_support::AddSession(env, repo, "one", "feature/one");
+
+  Plans() {
+    testing_support::WriteFile(bin / "git",
+                               "#!/bin/sh\nprintf '%s\\036' \"$*\" >> '" + log + "'\nexec '" +
+                                   env.Git(repo.path(), {"--exec-path"}) + "/git' \"$@\"\n",
+                               0755);
+    env.PrependPath(bin.path());
+  }
+
+  // The runs of one command, sorted.
+  Runs runs(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
+    testing_support::WriteFile(log, "");
+    auto r = env.Tandrel(args, dir, input);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    Runs made;
+    std::ifstream in(log);
+    for (std::string run; std::getline(in, run, '\036');) made.push_back(run);
+    std::sort(made.begin(), made.end());
+    return made;
+  }
+};
+
+Runs sorted(Runs runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs;
+}
+
+// The commands that move between sessions read the worktree list and nothing else: the
+// main folder is its first entry.
+TEST_F(Plans, SessionListsAreOneRun) {
+  EXPECT_EQ(runs({"switch", "one"}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"switch", "one"}, one), Runs{kList});
+  EXPECT_EQ(runs({"list"}, repo.path(), "\n"), Runs{kList});
+  EXPECT_EQ(runs({"work", "--", "true"}, repo.path(), "\n"), Runs{kList});
+  EXPECT_EQ(runs({"__complete", "switch", ""}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"__complete", "rebase", ""}, repo.path()), Runs{kList});
+}
+
+TEST_F(Plans, CreateAndCheckout) {
+  std::string made = testing_support::StorePath(env, "proj", "new-thing");
+  EXPECT_EQ(runs({"create"}, repo.path(), "new thing\n"),
+            sorted({"rev-parse --git-common-dir --show-toplevel", "branch --show-current",
+                    "rev-parse --verify --end-of-options refs/heads/feature/new-thing",
+                    "branch --end-of-options feature/new-thing",
+                    "worktree add --end-of-options " + made + " feature/new-thing"}));
+  repo.Git({"branch", "topic"});
+  std::string opened = testing_support::StorePath(env, "proj", "topic");
+  EXPECT_EQ(runs({"checkout", "topic"}, repo.path()),
+            sorted({"rev-parse --git-common-dir --show-toplevel", "rev-parse --verify --end-of-options refs/heads/topic",
+                    "branch --show-current", "worktree add --end-of-options " + opened + " topic"}));
+}
+
+// The list names the main folder, from which the session is removed; the session's
+// work is looked at once.
+TEST_F(Plans, Cleanup) {
+  EXPECT_EQ(runs({"cleanup", "one"}, repo.path(), "n\n"),
+            sorted({kList, "status --porcelain --untracked-files=normal",
+                    "worktree remove --force --end-of-options " + one}));
+}
+
+// Our own folder's branch, commit and changes come from one status run; the target's
+// branch and commit from the list. At the target's own commit nothing can be in the way.
+TEST_F(Plans, Rebase) {
+  const std::string status = "status --porcelain=v2 -z --branch --untracked-files=no --ignore-submodules";
+  EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
+            sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
+                    "rebase --end-of-options refs/heads/feature/one"}));
+
+  // A target with a commit of its own: what it adds is checked against our files.
+  repo.Write("one.txt", "one\n", one);
+  repo.Commit("work in one", one);
+  EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
+            sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
+                    "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/one --",
+                    "rebase --end-of-options refs/heads/feature/one"}));
+
+  // The numbered list asks each worktree's changes once; the chosen one is not asked
+  // again. Commits are counted only where they differ: two is at one's own commit.
+  std::string two = testing_support::AddSession(env, repo, "two", "feature/two");
+  repo.Write("main.txt", "main moves\n");
+  repo.Commit("main moves");
+  EXPECT_EQ(runs({"rebase"}, one, "1\n"),
+            sorted({status, kGitPaths, kList, "status --porcelain", "status --porcelain",
+                    "rev-list --left-right --count --end-of-options refs/heads/feature/one...HEAD --", kGitPaths,
+                    "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --",
+                    "rebase --end-of-options refs/heads/main"}));
+}
+
+// Per target: a command left halfway, changes, and (unless it is at the source's own
+// commit) one count of commits both ways and the files in the way.
+TEST_F(Plans, FanoutChecks) {
+  std::string two = testing_support::AddSession(env, repo, "two", "feature/two");
+  EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"),
+            sorted({"branch --show-current", kList, kGitPaths, "status --porcelain", kGitPaths, "status --porcelain"}));
+
+  repo.Write("main.txt", "main moves\n");
+  repo.Commit("main moves");
+  Runs behind;
+  for (const std::string& path : {one, two}) {
+    (void)path;
+    behind.insert(behind.end(),
+                  {kGitPaths, "status --porcelain",
+                   "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --",
+                   "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --"});
+  }
+  behind.push_back("branch --show-current");
+  behind.push_back(kList);
+  EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"), sorted(behind));
+}
+
+}  // namespace

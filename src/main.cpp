@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "cmd/commands.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  platform::SetUpConsole();
+  std::vector<std::string> args = platform::CommandLineArgs(argc, argv);
   int status = cmd::Execute(args);
   std::fflush(stdout);
   return status;

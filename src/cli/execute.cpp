@@ -1,12 +1,15 @@
 // Dispatch: find the command, parse its flags, check its argument rule, run it.
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "platform/console.h"
 
 namespace cli {
 namespace {
@@ -215,6 +218,13 @@ bool IsHelpCommand(const Command& cmd) {
 }
 
 int Execute(Command& root, const std::vector<std::string>& args) {
+  if (platform::StartedFromDesktop()) {
+    write(stderr, texts::kDesktopStart);
+    std::fflush(stderr);
+    // Long enough to read the message before the console window closes.
+    std::this_thread::sleep_for(std::chrono::seconds(texts::kDesktopStartWaitSeconds));
+    return 1;
+  }
   addParserCommands(root);
   Walk walk = FindCommand(root, args);
   Command& cmd = *walk.command;

@@ -94,7 +94,9 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
 
   std::vector<git::Worktree> targetWorktrees;
   for (const git::Worktree& wt : *listed) {
-    if (wt.Path != currentDir && !wt.Branch.empty() && wt.Branch != currentBranch) targetWorktrees.push_back(wt);
+    if (!platform::SamePath(wt.Path, currentDir) && !wt.Branch.empty() && wt.Branch != currentBranch) {
+      targetWorktrees.push_back(wt);
+    }
   }
   if (targetWorktrees.empty()) {
     ui::Info("No other worktrees found to fanout to");

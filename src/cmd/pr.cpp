@@ -163,7 +163,7 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   }
   std::optional<git::SessionInfo> currentSession;
   for (const git::SessionInfo& s : *sessions) {
-    if (s.Path == currentDir) {
+    if (platform::SamePath(s.Path, currentDir)) {
       currentSession = s;
       break;
     }

@@ -50,7 +50,9 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }
 
 // A path is absolute or starts with "." or "~"; anything else names a branch.
-bool isPathArgument(const std::string& arg) { return startsWith(arg, "/") || startsWith(arg, ".") || startsWith(arg, "~"); }
+bool isPathArgument(const std::string& arg) {
+  return platform::IsAbsPath(arg) || startsWith(arg, "/") || startsWith(arg, ".") || startsWith(arg, "~");
+}
 
 // The folder a path argument stands for when read as a path: "~" is the home folder, a
 // relative path is taken from the current folder.
@@ -60,8 +62,8 @@ std::string resolvePathArgument(const std::string& arg, const std::string& curre
     if (!home) return "";
     return platform::CleanPath(*home + arg.substr(1));
   }
-  if (startsWith(arg, "/")) return platform::CleanPath(arg);
-  return platform::CleanPath(currentDir + "/" + arg);
+  if (platform::IsAbsPath(arg)) return platform::CleanPath(arg);
+  return platform::JoinPath({currentDir, arg});
 }
 
 // The worktree an argument names: a path matches a worktree folder that is the same text
@@ -80,7 +82,7 @@ std::optional<git::Worktree> findTarget(const std::vector<git::Worktree>& worktr
   std::string resolved = resolvePathArgument(arg, currentDir);
   if (resolved.empty()) return std::nullopt;
   for (const git::Worktree& wt : worktrees) {
-    if (platform::CleanPath(wt.Path) == resolved) return wt;
+    if (platform::SamePath(platform::CleanPath(wt.Path), resolved)) return wt;
   }
   return std::nullopt;
 }
@@ -91,7 +93,7 @@ std::optional<git::Worktree> selectWorktreeForRebase(const std::vector<git::Work
                                                      const std::string& currentDir) {
   std::vector<git::Worktree> availableWorktrees;
   for (const git::Worktree& wt : worktrees) {
-    if (wt.Path != currentDir && !wt.Branch.empty()) availableWorktrees.push_back(wt);
+    if (!platform::SamePath(wt.Path, currentDir) && !wt.Branch.empty()) availableWorktrees.push_back(wt);
   }
   if (availableWorktrees.empty()) {
     ui::Info("No worktrees available for rebase");

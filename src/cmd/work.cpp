@@ -54,8 +54,11 @@ errors::Status runInteractive(const std::string& dir, const std::string& program
 
 // The words joined with blanks, unquoted, as one command text for the interpreter.
 errors::Status executeViaShell(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
-  std::string text = args.empty() ? name : name + " " + join(args);
-  return runInteractive(dir, "/bin/sh", {"-c", text});
+  std::vector<std::string> words{name};
+  words.insert(words.end(), args.begin(), args.end());
+  platform::ProcessResult r = platform::RunInterpreter(words, dir, platform::OutputMode::Interactive);
+  if (!r.ok()) return *r.error;
+  return {};
 }
 
 errors::Status executeInDir(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {

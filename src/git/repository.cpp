@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 
 #include "git/run.h"
 #include "platform/env.h"
@@ -12,13 +11,6 @@ namespace git {
 namespace {
 
 using platform::OutputMode;
-
-// The folder above `path`, on the text alone: the last element dropped, the rest cleaned.
-std::string lexicalParent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return platform::CleanPath(std::string_view(path).substr(0, slash + 1));
-}
 
 errors::Result<std::string> showToplevel(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
@@ -50,23 +42,22 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   if (!r.ok()) return *r.error;
   std::string gitDir = TrimSpace(r.output);
   if (gitDir == ".git") return showToplevel(dir);
-  if (gitDir.size() >= 4 && gitDir.ends_with(".git")) return lexicalParent(gitDir);
+  if (gitDir.size() >= 4 && gitDir.ends_with(".git")) return platform::DirName(gitDir);
   return showToplevel(dir);
 }
 
 errors::Result<std::string> ResolveMainRepoPath(const std::string& dir) {
   errors::Result<std::string> mainPath = GetMainRepoPath(dir);
-  if (!mainPath.ok() || mainPath->starts_with('/')) return mainPath;
-  std::string resolved = platform::CleanPath((dir.empty() ? std::string(".") : dir) + "/" + *mainPath);
-  if (!resolved.starts_with('/')) {
-    if (auto cwd = platform::CurrentDir()) resolved = platform::CleanPath(*cwd + "/" + resolved);
+  if (!mainPath.ok() || platform::IsAbsPath(*mainPath)) return mainPath;
+  std::string resolved = platform::JoinPath({dir.empty() ? std::string_view(".") : std::string_view(dir), *mainPath});
+  if (!platform::IsAbsPath(resolved)) {
+    if (auto cwd = platform::CurrentDir()) resolved = platform::JoinPath({*cwd, resolved});
   }
   return resolved;
 }
 
 bool IsGitRepository(const std::string& dir) {
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(dir) / ".git", ec)) return true;
+  if (platform::PathExists(platform::JoinPath({dir, ".git"}))) return true;
   return Run(dir, OutputMode::Silent, {"rev-parse", "--git-dir"}).ok();
 }
 

@@ -29,8 +29,16 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, OutputMode mode);
 
-// The full path of `program` on PATH (or the name itself when it holds a "/" and is
-// executable); empty when there is none.
+// Runs the words through the system's command interpreter, for the words that are no
+// programs but the interpreter's own (echo, dir, cd...). POSIX: /bin/sh -c with the words
+// joined by blanks; Windows: cmd /s /c with the words joined by blanks, read by cmd's
+// rules. Otherwise as RunProcess.
+ProcessResult RunInterpreter(const std::vector<std::string>& words, const std::string& dir, OutputMode mode);
+
+// The full path of `program` on PATH (or the name itself when it holds a separator and
+// is executable); empty when there is none. Entries of PATH that are empty or relative
+// are passed over, so the working folder is never searched. Windows tries the
+// extensions of PATHEXT (.com, .exe, .bat, .cmd...) in turn.
 std::string LookPath(const std::string& program);
 
 }  // namespace platform

@@ -224,4 +224,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+ProcessResult RunInterpreter(const std::vector<std::string>& words, const std::string& dir, OutputMode mode) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i];
+  }
+  return RunProcess("/bin/sh", {"-c", text}, dir, mode);
+}
+
 }  // namespace platform

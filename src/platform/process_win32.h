@@ -1,0 +1,19 @@
+// The Windows runner's own entry, for callers in platform/ that must write the command
+// line themselves because the program does not read it by the C runtime's rules (cmd).
+#pragma once
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace platform {
+
+// Runs `application` (a full path) with `commandLine` as it stands, in `dir`, and waits.
+ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
+                             OutputMode mode);
+
+// The full path of the command interpreter: %ComSpec% when it names a file, else
+// cmd.exe in the system folder. Never looked up on PATH.
+std::string CommandInterpreter();
+
+}  // namespace platform

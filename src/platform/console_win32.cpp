@@ -1,9 +1,11 @@
 // The process's start on Windows: the wide command line, the console's code page and
 // escape-sequence processing, and the desktop-start check.
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -77,5 +77,8 @@ class Repo {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, int mode = 0644);
 std::string TandrelBin();
+// A file in the folder of the running test program (the Windows tests' small fixture
+// programs are built there).
+std::string BesideTestProgram(const std::string& name);
 
 }  // namespace testing_support

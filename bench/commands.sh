@@ -29,5 +29,5 @@ hyperfine -N --warmup 20 --min-runs 200 \
   --command-name "tandrel switch three" "$bin switch three" \
   --command-name "git rev-parse --git-common-dir" "git rev-parse --git-common-dir" \
   --command-name "git rev-parse --show-toplevel" "git rev-parse --show-toplevel" \
-  --command-name "git worktree list --porcelain" "git worktree list --porcelain" \
+  --command-name "git worktree list --porcelain -z" "git worktree list --porcelain -z" \
   "$@"

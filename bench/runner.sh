@@ -13,10 +13,10 @@ build="${BUILD_DIR:-$root/build/release}"
 
 "$root/scripts/deps" hyperfine
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tandrel_core
+cmake --build "$build" --target tandrel_core tandrel_fmt
 driver="$build/runner_driver"
-c++ -std=c++20 -O2 -DFMT_HEADER_ONLY -I"$root/src" "$root/bench/runner_driver.cpp" \
-  "$build/libtandrel_core.a" -o "$driver"
+c++ -std=c++20 -O2 -I"$root/src" "$root/bench/runner_driver.cpp" \
+  "$build/libtandrel_core.a" "$build/libtandrel_fmt.a" -o "$driver"
 
 # A throw-away repository and HOME, so nothing of the user's is read.
 work="$(mktemp -d)"

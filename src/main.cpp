@@ -5,9 +5,11 @@
 
 #include "cmd/commands.h"
 #include "platform/console.h"
+#include "platform/env.h"
 
 int main(int argc, char** argv) {
   platform::SetUpConsole();
+  platform::MakeHomeAbsolute();
   std::vector<std::string> args = platform::CommandLineArgs(argc, argv);
   int status = cmd::Execute(args);
   std::fflush(stdout);

@@ -52,11 +52,9 @@ errors::Status runInteractive(const std::string& dir, const std::string& program
   return {};
 }
 
-// The words joined with blanks, unquoted, as one command text for the interpreter.
+// The interpreter gets the words as words: what the user typed is never run as script.
 errors::Status executeViaShell(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
-  std::vector<std::string> words{name};
-  words.insert(words.end(), args.begin(), args.end());
-  platform::ProcessResult r = platform::RunInterpreter(words, dir, platform::OutputMode::Interactive);
+  platform::ProcessResult r = platform::RunShellBuiltin(name, args, dir);
   if (!r.ok()) return *r.error;
   return {};
 }

@@ -14,6 +14,8 @@
 namespace config {
 namespace {
 
+constexpr size_t kMaxFileSize = 1024 * 1024;
+
 // Where a node sits in the file, for error texts ("line 6: "), or nothing when unknown.
 std::string at(const YAML::Node& node) {
   const YAML::Mark mark = node.Mark();
@@ -144,7 +146,9 @@ LoadResult Load() {
   const std::string path = GetConfigPath();
   if (platform::IsNotExist(path)) return {DefaultConfig(), std::nullopt};
 
-  errors::Result<std::string> text = platform::ReadWholeFile(path);
+  // Settings are a few lines; anything bigger is not a settings file, and must not hold
+  // every command up or fill the memory.
+  errors::Result<std::string> text = platform::ReadWholeFile(path, kMaxFileSize);
   if (!text) return {DefaultConfig(), text.error()};
 
   Config c = DefaultConfig();

@@ -39,7 +39,9 @@ errors::Status WorktreeManager::Create(const std::string& path, const std::strin
 }
 
 errors::Result<std::vector<Worktree>> WorktreeManager::List() const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "list", "--porcelain"});
+  // NUL-separated, so a folder name may hold any character, a line break included. Only
+  // standard output: a warning on standard error would land inside a record.
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Stdout, {"worktree", "list", "--porcelain", "-z"});
   if (!r.ok()) return errors::Error("failed to list worktrees: " + r.error->Message(), *r.error);
   return ParseWorktrees(r.output);
 }
@@ -58,26 +60,26 @@ std::vector<Worktree> ParseWorktrees(std::string_view output) {
 
   std::vector<Worktree> worktrees;
   Worktree current;
-  std::string text = TrimSpace(output);
-  std::string_view rest = text;
-  for (bool more = true; more;) {
-    size_t nl = rest.find('\n');
-    more = nl != std::string_view::npos;
-    std::string line = TrimSpace(rest.substr(0, more ? nl : rest.size()));
-    if (more) rest.remove_prefix(nl + 1);
+  // Each field ends with a NUL and each record with one more (an empty field). Fields
+  // are taken exactly as git wrote them: a folder name may begin or end with blanks.
+  std::string_view rest = output;
+  while (!rest.empty()) {
+    size_t end = rest.find('\0');
+    std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
 
-    if (line.empty()) {
-      // Only a record with a folder ends here; a stray blank line keeps what was read.
+    if (field.empty()) {
+      // Only a record with a folder ends here; a stray empty field keeps what was read.
       if (!current.Path.empty()) {
         worktrees.push_back(std::move(current));
         current = Worktree{};
       }
-    } else if (line.starts_with(kWorktree)) {
-      current.Path = line.substr(kWorktree.size());
-    } else if (line.starts_with(kBranch) && line.size() > kBranch.size()) {
-      current.Branch = line.substr(kBranch.size());
-    } else if (line.starts_with(kHead)) {
-      current.Commit = line.substr(kHead.size());
+    } else if (field.starts_with(kWorktree)) {
+      current.Path = field.substr(kWorktree.size());
+    } else if (field.starts_with(kBranch) && field.size() > kBranch.size()) {
+      current.Branch = field.substr(kBranch.size());
+    } else if (field.starts_with(kHead)) {
+      current.Commit = field.substr(kHead.size());
     }
     // Anything else (bare, detached, locked, prunable, a branch outside refs/heads/)
     // says nothing we use.

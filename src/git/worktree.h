@@ -24,7 +24,7 @@ class WorktreeManager {
 
 inline WorktreeManager NewWorktreeManager(std::string repoPath) { return WorktreeManager(std::move(repoPath)); }
 
-// Reads git's porcelain worktree list.
+// Reads git's porcelain worktree list in its NUL-separated form (`--porcelain -z`).
 std::vector<Worktree> ParseWorktrees(std::string_view output);
 // The main session first (when found), then this repository's sessions in git's order.
 std::vector<SessionInfo> GetSessionsFromWorktrees(const std::vector<Worktree>& worktrees, const std::string& repoName);

@@ -13,8 +13,14 @@ std::string Getenv(const char* name);
 // Whether the variable is set at all (even to empty text).
 bool HasEnv(const char* name);
 
-// The user's home folder: $HOME. Unset or empty means the platform cannot tell one.
+// The user's home folder: $HOME (on Windows %USERPROFILE%). Unset or empty means the
+// platform cannot tell one.
 errors::Result<std::string> HomeDir();
+
+// Makes a relative $HOME (%USERPROFILE%) absolute against the working folder, in our environment and so
+// in every child's. Called once at start: a relative home would otherwise name one folder
+// for us and another for git, which runs in the repository's folder.
+void MakeHomeAbsolute();
 
 // The process's working folder.
 errors::Result<std::string> CurrentDir();

@@ -24,6 +24,15 @@ errors::Result<std::string> HomeDir() {
   return home;
 }
 
+void MakeHomeAbsolute() {
+  std::string home = Getenv("HOME");
+  if (home.empty() || home.front() == '/') return;
+  errors::Result<std::string> cwd = CurrentDir();
+  // Without a working folder there is nothing to make it absolute against; leave it.
+  if (!cwd.ok()) return;
+  ::setenv("HOME", JoinPath({*cwd, home}).c_str(), 1);
+}
+
 errors::Result<std::string> CurrentDir() {
   std::vector<char> buf(4096);
   for (;;) {

@@ -57,6 +57,15 @@ errors::Result<std::string> HomeDir() {
   return home;
 }
 
+void MakeHomeAbsolute() {
+  std::string home = Getenv("USERPROFILE");
+  if (home.empty() || IsAbsPath(home)) return;
+  errors::Result<std::string> cwd = CurrentDir();
+  // Without a working folder there is nothing to make it absolute against; leave it.
+  if (!cwd.ok()) return;
+  SetEnv("USERPROFILE", JoinPath({*cwd, home}));
+}
+
 errors::Result<std::string> CurrentDir() {
   DWORD n = ::GetCurrentDirectoryW(0, nullptr);
   std::wstring buf(n, L'\0');

@@ -16,7 +16,9 @@ bool IsNotExist(const std::string& path);
 // An existing folder is left as it is; an existing non-folder is an error.
 errors::Status MakeDirs(const std::string& path, unsigned mode);
 
-errors::Result<std::string> ReadWholeFile(const std::string& path);
+// Reads a regular file (links followed) of at most `maxBytes`. Anything else, a pipe or a
+// device such as /dev/zero, is refused without waiting on it or reading it.
+errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxBytes);
 
 // Replaces the file's content with `data`. A new file gets `mode` (before the
 // file-creation mask); an existing one keeps its own.

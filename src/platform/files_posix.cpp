@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_errors.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -18,6 +19,14 @@ errors::Error osError(std::string_view op, const std::string& path, int err) {
 bool isDir(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Only a regular file within the size limit is read; a folder keeps the system's own text.
+errors::Status checkReadable(const std::string& path, const struct stat& st, size_t maxBytes) {
+  if (S_ISDIR(st.st_mode)) return osError("read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return NotARegularFile(path);
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FileTooLarge(path, maxBytes);
+  return {};
 }
 
 }  // namespace
@@ -49,9 +58,25 @@ errors::Status MakeDirs(const std::string& path, unsigned mode) {
   return {};
 }
 
-errors::Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
+  // Told from the status first, so a device or a pipe is never opened: opening one may
+  // wait for a writer or have effects of its own.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (errors::Status s = checkReadable(path, st, maxBytes); !s) return s.error();
+  }
+  // Non-blocking, so a pipe put in place after the check cannot hold the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return osError("open", path, errno);
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return osError("read", path, err);
+  }
+  if (errors::Status s = checkReadable(path, st, maxBytes); !s) {
+    ::close(fd);
+    return s.error();
+  }
   std::string data;
   char buf[16384];
   for (;;) {
@@ -64,6 +89,11 @@ errors::Result<std::string> ReadWholeFile(const std::string& path) {
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
+    // The file may grow while it is read.
+    if (data.size() > maxBytes) {
+      ::close(fd);
+      return FileTooLarge(path, maxBytes);
+    }
   }
   ::close(fd);
   return data;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/env.h"
+#include "platform/file_errors.h"
 #include "platform/files.h"
 #include "platform/text_win32.h"
 
@@ -52,11 +53,21 @@ errors::Status MakeDirs(const std::string& path, unsigned /*mode*/) {
   return {};
 }
 
-errors::Result<std::string> ReadWholeFile(const std::string& path) {
+errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
+  std::wstring wpath = Widen(path);
+  // Told from the attributes first, so a device (CON, NUL, a named pipe) is never opened.
+  DWORD attrs = ::GetFileAttributesW(wpath.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    return osError("read", path, ERROR_DIRECTORY);
+  }
   Handle f;
-  f.h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  f.h = ::CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f.h == INVALID_HANDLE_VALUE) return osError("open", path, ::GetLastError());
+  if (::GetFileType(f.h) != FILE_TYPE_DISK) return NotARegularFile(path);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(f.h, &size)) return osError("read", path, ::GetLastError());
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return FileTooLarge(path, maxBytes);
   std::string data;
   char buf[16384];
   for (;;) {
@@ -64,6 +75,8 @@ errors::Result<std::string> ReadWholeFile(const std::string& path) {
     if (!::ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return osError("read", path, ::GetLastError());
     if (n == 0) break;
     data.append(buf, n);
+    // The file may grow while it is read.
+    if (data.size() > maxBytes) return FileTooLarge(path, maxBytes);
   }
   return data;
 }

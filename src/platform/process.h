@@ -29,11 +29,12 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, OutputMode mode);
 
-// Runs the words through the system's command interpreter, for the words that are no
-// programs but the interpreter's own (echo, dir, cd...). POSIX: /bin/sh -c with the words
-// joined by blanks; Windows: cmd /s /c with the words joined by blanks, read by cmd's
-// rules. Otherwise as RunProcess.
-ProcessResult RunInterpreter(const std::vector<std::string>& words, const std::string& dir, OutputMode mode);
+// Runs one of the command interpreter's built-in commands (echo, cd, type, ...) in `dir`
+// on our own terminal, as Interactive does. Each of `args` reaches the built-in as one
+// word exactly as given: the words are data, never read as the interpreter's syntax.
+// On Windows the interpreter is cmd, which takes one command text: the name and the
+// words joined with blanks, read by cmd's own rules.
+ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir);
 
 // The full path of `program` on PATH (or the name itself when it holds a separator and
 // is executable); empty when there is none. Entries of PATH that are empty or relative

@@ -224,13 +224,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-ProcessResult RunInterpreter(const std::vector<std::string>& words, const std::string& dir, OutputMode mode) {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += words[i];
-  }
-  return RunProcess("/bin/sh", {"-c", text}, dir, mode);
+ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
+  // The script is only "$@": sh runs its positional words as one command, each word as
+  // it was given, so blanks, ";" or "$" in them stay text. "sh" fills $0.
+  std::vector<std::string> shellArgs = {"-c", "\"$@\"", "sh", name};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return RunProcess("/bin/sh", shellArgs, dir, OutputMode::Interactive);
 }
 
 }  // namespace platform

@@ -318,14 +318,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return RunCommandLine(path, JoinWindowsCommandLine(argv), dir, mode);
 }
 
-ProcessResult RunInterpreter(const std::vector<std::string>& words, const std::string& dir, OutputMode mode) {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += words[i];
-  }
+std::string ShellBuiltinCommandLine(const std::string& name, const std::vector<std::string>& args) {
+  std::string text = name;
+  for (const std::string& arg : args) text += " " + arg;
   // /s: cmd drops the outer quotes and reads what is between them exactly as typed.
-  return RunCommandLine(CommandInterpreter(), "cmd.exe /s /c \"" + text + "\"", dir, mode);
+  return "cmd.exe /s /c \"" + text + "\"";
+}
+
+ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {
+  return RunCommandLine(CommandInterpreter(), ShellBuiltinCommandLine(name, args), dir, OutputMode::Interactive);
 }
 
 }  // namespace platform

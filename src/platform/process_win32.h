@@ -12,6 +12,10 @@ namespace platform {
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
                              OutputMode mode);
 
+// The command line that runs a built-in word of cmd with its words: cmd /s /c and the
+// name and words joined with blanks, for cmd to read by its own rules.
+std::string ShellBuiltinCommandLine(const std::string& name, const std::vector<std::string>& args);
+
 // The full path of the command interpreter: %ComSpec% when it names a file, else
 // cmd.exe in the system folder. Never looked up on PATH.
 std::string CommandInterpreter();

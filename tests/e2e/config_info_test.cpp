@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,54 @@ TEST_F(ConfigInfo, ConfigWithBadFileShowsOnlyTheError) {
     auto r = env.Tandrel({"config"}, env.home());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "✗ Failed to load config: " + configPath() + ": " + c.reason + "\n");
+  }
+}
+
+// A settings file that is no regular file, or too big to be one, is not read: the config
+// command says why and every other command goes on with the defaults, at once. Each run
+// is bounded in time (and memory, where no sanitizer needs the address space), so a
+// regression fails here instead of hanging the suite or filling the machine.
+TEST_F(ConfigInfo, ConfigFileThatIsNoSettingsFileIsNotRead) {
+  auto bounded = [&](const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
+    std::string limit = "ulimit -v 4000000; ";
+#if defined(__SANITIZE_ADDRESS__)
+    limit.clear();
+#endif
+    std::vector<std::string> argv = {"sh", "-c", limit + "exec timeout 10 \"$@\"", "sh", testing_support::TandrelBin()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return env.Run(argv, dir, input);
+  };
+  const std::string path = configPath();
+  // One comment line of `size` bytes: well-formed settings that set nothing.
+  auto comment = [&](size_t size) { WriteFile(path, std::string(size - 1, '#') + "\n"); };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;  // empty: the file is read
+  };
+  const Case cases[] = {
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }, "not a regular file"},
+      {"one byte over 1 MiB", [&] { comment(1024 * 1024 + 1); }, "larger than 1 MiB"},
+      {"exactly 1 MiB", [&] { comment(1024 * 1024); }, ""},
+  };
+  testing_support::Repo repo(env, "proj");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(env.home() + "/.tandrel");
+    std::filesystem::create_directories(env.home() + "/.tandrel");
+    c.make();
+
+    auto shown = bounded({"config"}, env.home());
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, c.reason.empty() ? configOutput("feature/", "../", true, "default", "main", false, path)
+                                          : "✗ Failed to load config: read " + path + ": " + c.reason + "\n");
+
+    std::string slug = std::string("s-") + std::to_string(&c - cases);
+    auto made = bounded({}, repo.path(), slug + "\n");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_NE(made.out.find("✓ Created session: " + slug + "\nBranch: feature/" + slug + "\n"), std::string::npos)
+        << made.out;
   }
 }
 

@@ -52,6 +52,31 @@ TEST_F(Create, MakesBranchAndWorktreeFromTrimmedDescription) {
   }
 }
 
+// A relative HOME is taken from the folder the command runs in, once, for everything:
+// the store folder made, the worktree git adds (git runs in the repository's top folder),
+// the handoff and the settings path all name the same absolute folder, whether the
+// command runs at the repository's top or deep inside it.
+TEST_F(Create, RelativeHomeNamesOneStoreFromAnyFolder) {
+  env.Set("HOME", "home");
+  const std::vector<std::string> dirs = {repo.path(), repo.path() + "/src/deep"};
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    SCOPED_TRACE(dirs[i]);
+    const std::string home = dirs[i] + "/home";
+    fs::create_directories(home);
+    EXPECT_EQ(env.Tandrel({"config", "path"}, dirs[i]).out, home + "/.tandrel/config.yaml\n");
+
+    std::string slug = "task-" + std::to_string(i);
+    std::string store = home + "/.tandrel/worktrees/shop/" + slug;
+    auto r = env.Tandrel({}, dirs[i], slug + "\n");
+    EXPECT_EQ(r.out, kPrompt + "✓ Created session: " + slug + "\nBranch: feature/" + slug +
+                         "\nLocation: ~/.tandrel/worktrees/shop/" + slug + "\n\ncd " + store + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(env.Git(store, {"branch", "--show-current"}), "feature/" + slug);
+  }
+  // The top folder's store holds only its own session: the deep run made nothing there.
+  EXPECT_EQ(fs::exists(repo.path() + "/home/.tandrel/worktrees/shop/task-1"), false);
+}
+
 TEST_F(Create, NoteAndInstructionsWithoutTheWrapper) {
   struct Case {
     std::optional<std::string> wrapper, shell;

@@ -2,10 +2,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "support/harness.h"
 #include "support/pty.h"
+#include "support/sessions.h"
 
 namespace {
 
@@ -246,6 +248,35 @@ TEST_F(ListTest, NoSessionsAndFailures) {
   auto outside = env.Tandrel({"list"}, env.home());
   EXPECT_EQ(outside.status, 0);
   EXPECT_EQ(outside.out.rfind("✗ Failed to list sessions: ", 0), 0u) << outside.out;
+}
+
+// A line break in the repository's folder name (and so in every session's path) is read
+// from git's list like any other character: the session is listed, found and removed.
+TEST(ListedWithALineBreak, SessionsOfSuchARepositoryAreFound) {
+  TestEnv env;
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  Repo repo(env, "pro\nj");
+  std::string path = testing_support::AddSession(env, repo, "x", "feature/x");
+  ASSERT_NE(path.find("/.tandrel/worktrees/pro\nj/x"), std::string::npos) << path;
+
+  auto listed = env.Tandrel({"list"}, repo.path(), "j\n");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find(fmt::format("→ main (main)\n  x (feature/x)\n\n{}\n", kHelp)), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("✓ Switched to session: x\nBranch: feature/x\nLocation: " + path + "\n"),
+            std::string::npos)
+      << listed.out;
+
+  auto switched = env.Tandrel({"switch", "x"}, repo.path());
+  EXPECT_EQ(switched.status, 0);
+  EXPECT_EQ(switched.out.rfind("✓ Switched to session: x\nBranch: feature/x\nLocation: " + path + "\n", 0), 0u)
+      << switched.out;
+
+  auto cleaned = env.Tandrel({"cleanup", "x"}, repo.path(), "y\n");
+  EXPECT_EQ(cleaned.status, 0);
+  EXPECT_NE(cleaned.out.find("✓ Cleaned up session: x\n"), std::string::npos) << cleaned.out;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(testing_support::HasBranch(repo, "feature/x"));
 }
 
 }  // namespace

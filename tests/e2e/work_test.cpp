@@ -57,16 +57,20 @@ TEST_F(WorkTest, TheCommandReadsTheRestOfTheInput) {
                                         repo.path()));
 }
 
-// Built-in words go to the command interpreter with the words joined, unquoted.
-TEST_F(WorkTest, BuiltinsRunThroughTheInterpreter) {
+// Built-in words go to the command interpreter, each word as one word: what they hold is
+// text, never script, so nothing in them runs.
+TEST_F(WorkTest, BuiltinsRunThroughTheInterpreterWithWordsAsData) {
   struct Case {
     std::vector<std::string> words;
     std::string output;
   } cases[] = {
-      {{"echo", "a  b", "$PWD"}, "a b " + repo.path() + "\n"},
+      {{"echo", "a  b", "$PWD"}, "a  b $PWD\n"},
+      {{"echo", "text; touch marker"}, "text; touch marker\n"},
+      {{"echo", "$(touch marker)", "`touch marker`", "|", "touch", "marker", "&&", "x"},
+       "$(touch marker) `touch marker` | touch marker && x\n"},
       {{"cd", "/"}, ""},
-      {{"set", "--", "x", ";", "echo", "after"}, "after\n"},
-      {{"for", "i", "in", "1", "2;", "do", "echo", "$i;", "done"}, "1\n2\n"},
+      {{"set", "--", "x", ";", "touch", "marker"}, ""},
+      {{"type", "cd"}, "cd is a shell builtin\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -77,6 +81,7 @@ TEST_F(WorkTest, BuiltinsRunThroughTheInterpreter) {
     size_t at = r.out.find("\n\n", list().size());
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(at + 2), c.output);
+    EXPECT_FALSE(std::filesystem::exists(repo.path() + "/marker"));
   }
 }
 
@@ -90,6 +95,8 @@ TEST_F(WorkTest, AFailingCommandEndsWithStatusOne) {
       {{"no-such-program-xyz"},
        "✗ Command execution failed: exec: \"no-such-program-xyz\": executable file not found in $PATH\n"},
       {{"ECHO", "x"}, "✗ Command execution failed: exit status 127\n"},  // sh knows echo, not ECHO
+      // Grammar words are no commands once they are data.
+      {{"for", "i", "in", "1;", "do", "echo", "$i;", "done"}, "✗ Command execution failed: exit status 127\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));

@@ -217,7 +217,7 @@ TEST_F(OperationsTest, WorktreeAddListRemove) {
   EXPECT_EQ((*list)[1].Commit, repo.Git({"rev-parse", "topic"}));
   repo.Write("dirty.txt", "x\n", path);
   ASSERT_TRUE(worktrees.Remove(path).ok());  // forced: changes do not stop it
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add " + path + " topic", "worktree list --porcelain",
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add " + path + " topic", "worktree list --porcelain -z",
                                                   "worktree remove " + path + " --force"}));
   EXPECT_FALSE(std::filesystem::exists(path));
 

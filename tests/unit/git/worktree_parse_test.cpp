@@ -6,41 +6,47 @@
 namespace {
 
 using git::SessionInfo;
+using std::string_literals::operator""s;
 using git::Worktree;
 
+// git's NUL-separated list (`--porcelain -z`): every field ends with a NUL, every record
+// with one more.
 TEST(ParseWorktrees, Cases) {
   struct Case {
     const char* name;
-    const char* output;
+    std::string output;
     std::vector<Worktree> want;
   };
   const Case cases[] = {
       {"empty output", "", {}},
-      {"blank output", " \n\n ", {}},
+      {"only empty fields", "\0\0"s, {}},
       {"main and a session",
-       "worktree /src/proj\nHEAD 1111\nbranch refs/heads/main\n\n"
-       "worktree /h/.tandrel/worktrees/proj/login\nHEAD 2222\nbranch refs/heads/feature/login\n\n",
+       "worktree /src/proj\0HEAD 1111\0branch refs/heads/main\0\0"
+       "worktree /h/.tandrel/worktrees/proj/login\0HEAD 2222\0branch refs/heads/feature/login\0\0"s,
        {{"/src/proj", "main", "1111"}, {"/h/.tandrel/worktrees/proj/login", "feature/login", "2222"}}},
-      {"no final blank line keeps the last record",
-       "worktree /a\nHEAD 1\nbranch refs/heads/x",
+      {"no closing empty field keeps the last record", "worktree /a\0HEAD 1\0branch refs/heads/x\0"s,
+       {{"/a", "x", "1"}}},
+      {"no closing NUL at all keeps the last record", "worktree /a\0HEAD 1\0branch refs/heads/x"s,
        {{"/a", "x", "1"}}},
       {"detached entry has a commit and no branch",
-       "worktree /a\nHEAD 1\ndetached\n\nworktree /b\nHEAD 2\nbranch refs/heads/b\nlocked\nprunable gone\n",
+       "worktree /a\0HEAD 1\0detached\0\0worktree /b\0HEAD 2\0branch refs/heads/b\0locked\0prunable gone\0\0"s,
        {{"/a", "", "1"}, {"/b", "b", "2"}}},
-      {"bare entry", "worktree /srv/proj.git\nbare\n\nworktree /w\nHEAD 3\nbranch refs/heads/w\n",
+      {"bare entry", "worktree /srv/proj.git\0bare\0\0worktree /w\0HEAD 3\0branch refs/heads/w\0\0"s,
        {{"/srv/proj.git", "", ""}, {"/w", "w", "3"}}},
-      {"branch line with nothing after refs/heads/ is ignored", "worktree /a\nbranch refs/heads/\n",
+      {"branch field with nothing after refs/heads/ is ignored", "worktree /a\0branch refs/heads/\0\0"s,
        {{"/a", "", ""}}},
-      {"branch outside refs/heads is ignored", "worktree /a\nbranch refs/remotes/origin/x\n", {{"/a", "", ""}}},
-      {"carriage returns are trimmed",
-       "worktree C:\\src\\proj\r\nHEAD 1\r\nbranch refs/heads/main\r\n\r\n",
-       {{"C:\\src\\proj", "main", "1"}}},
-      {"paths keep inner blanks", "worktree /my repo/x y\nHEAD 1\n", {{"/my repo/x y", "", "1"}}},
-      {"a worktree line does not close the record before it",
-       "worktree /a\nbranch refs/heads/a\nworktree /b\nHEAD 2\n",
+      {"branch outside refs/heads is ignored", "worktree /a\0branch refs/remotes/origin/x\0\0"s, {{"/a", "", ""}}},
+      {"a folder name is taken exactly: line breaks, carriage returns, blanks at the ends",
+       "worktree /src/pro\nj\r \0HEAD 1\0branch refs/heads/main\0\0"
+       "worktree  /h/.tandrel/worktrees/pro\nj/x\n\0HEAD 2\0branch refs/heads/feature/x\0\0"s,
+       {{"/src/pro\nj\r ", "main", "1"}, {" /h/.tandrel/worktrees/pro\nj/x\n", "feature/x", "2"}}},
+      {"a lock reason over two lines says nothing",
+       "worktree /a\0HEAD 1\0detached\0locked why\nworktree /b\0\0"s, {{"/a", "", "1"}}},
+      {"a worktree field does not close the record before it",
+       "worktree /a\0branch refs/heads/a\0worktree /b\0HEAD 2\0"s,
        {{"/b", "a", "2"}}},
-      {"a blank line before any worktree line keeps what was read",
-       "HEAD 9\nbranch refs/heads/x\n\nworktree /a\n",
+      {"an empty field before any worktree field keeps what was read",
+       "HEAD 9\0branch refs/heads/x\0\0worktree /a\0\0"s,
        {{"/a", "x", "9"}}},
   };
   for (const Case& c : cases) {

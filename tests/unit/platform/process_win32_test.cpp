@@ -164,15 +164,20 @@ TEST(RunProcessWindows, BatchFilesGetTheirWordsAndNothingRuns) {
   EXPECT_EQ(r.error->Message(), "fork/exec " + (bin / "show.cmd") + ": a batch file's arguments cannot hold line breaks");
 }
 
-TEST(RunInterpreterWindows, CmdReadsTheJoinedWords) {
+TEST(ShellBuiltinWindows, CmdReadsTheJoinedWords) {
   TempDir dir;
-  platform::ProcessResult r = platform::RunInterpreter({"echo", "a b", "c"}, dir.path(), OutputMode::Stdout);
+  auto run = [&](const std::string& name, const std::vector<std::string>& args, OutputMode mode) {
+    return platform::RunCommandLine(platform::CommandInterpreter(), platform::ShellBuiltinCommandLine(name, args),
+                                    dir.path(), mode);
+  };
+  EXPECT_EQ(platform::ShellBuiltinCommandLine("echo", {"a b", "c"}), "cmd.exe /s /c \"echo a b c\"");
+  platform::ProcessResult r = run("echo", {"a b", "c"}, OutputMode::Stdout);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.output, "a b c\r\n");
   // cmd's own words ignore letter case.
-  r = platform::RunInterpreter({"ECHO", "loud"}, dir.path(), OutputMode::Stdout);
+  r = run("ECHO", {"loud"}, OutputMode::Stdout);
   EXPECT_EQ(r.output, "loud\r\n");
-  r = platform::RunInterpreter({"type", "missing.txt"}, dir.path(), OutputMode::Silent);
+  r = run("type", {"missing.txt"}, OutputMode::Silent);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error->Message(), "exit status 1");
 }

@@ -56,7 +56,7 @@ TEST_F(ManagerTest, CreateSessionFromADescription) {
   ASSERT_TRUE(sessions.ok());
   EXPECT_EQ(*sessions, (std::vector<git::SessionInfo>{{"main", "main", repo.path()},
                                                       {"add-login-page", "feature/add-login-page", path}}));
-  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
 }
 
 TEST_F(ManagerTest, PrefixComesFromTheSettingsFile) {

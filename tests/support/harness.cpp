@@ -61,7 +61,7 @@ std::string TestEnv::Git(const std::string& dir, const std::vector<std::string>&
 }
 
 Repo::Repo(const TestEnv& env, const std::string& name) : env_(env) {
-  path_ = tmp_.path() + "/" + name;
+  path_ = tmp_ / name;
   fs::create_directories(path_);
   env_.Git(path_, {"init", "-q", "-b", "main"});
   Write("README.md", "hello\n");
@@ -69,7 +69,7 @@ Repo::Repo(const TestEnv& env, const std::string& name) : env_(env) {
 }
 
 void Repo::Write(const std::string& rel, const std::string& content, const std::string& dir) const {
-  WriteFile((dir.empty() ? path_ : dir) + "/" + rel, content);
+  WriteFile((dir.empty() ? path_ : dir) + platform::PathSeparator() + rel, content);
 }
 
 void Repo::Commit(const std::string& message, const std::string& dir) const {

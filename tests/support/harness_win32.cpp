@@ -83,7 +83,7 @@ std::string BesideTestProgram(const std::string& name) {
 
 // The build knows the program's path in the build machine's terms, which under Wine
 // are not the test's: it is found from the test program instead, one folder up.
-std::string TandrelBin() { return BesideTestProgram("..\tandrel.exe"); }
+std::string TandrelBin() { return BesideTestProgram("..\\tandrel.exe"); }
 
 TempDir::TempDir() {
   // TANDREL_TEST_TMP lets a run keep its folders where another system can reach them

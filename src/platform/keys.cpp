@@ -5,6 +5,7 @@ namespace platform {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr char kCtrlC = '\x03';
 constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
@@ -213,17 +214,30 @@ Parsed parseOne(std::string_view s, bool allowAlt, bool final) {
 
 }  // namespace
 
+void KeyDecoder::endPaste(std::vector<std::string>& keys) {
+  keys.push_back("[" + paste_ + "]");
+  paste_.clear();
+  inPaste_ = false;
+}
+
 void KeyDecoder::decode(std::vector<std::string>& keys, bool final) {
   size_t pos = 0;
   while (pos < buf_.size()) {
     std::string_view rest = std::string_view(buf_).substr(pos);
     if (inPaste_) {
       size_t end = rest.find(kPasteEnd);
+      // A paste whose end marker is lost would take every key after it; ctrl+c ends it,
+      // so the way out always works. The ctrl+c itself is read as a key.
+      size_t interrupt = rest.find(kCtrlC);
+      if (interrupt != std::string_view::npos && interrupt < end) {
+        paste_.append(rest.substr(0, interrupt));
+        endPaste(keys);
+        pos += interrupt;
+        continue;
+      }
       if (end != std::string_view::npos) {
         paste_.append(rest.substr(0, end));
-        keys.push_back("[" + paste_ + "]");
-        paste_.clear();
-        inPaste_ = false;
+        endPaste(keys);
         pos += end + kPasteEnd.size();
         continue;
       }
@@ -258,17 +272,10 @@ std::vector<std::string> KeyDecoder::Feed(std::string_view bytes) {
   return keys;
 }
 
-std::vector<std::string> KeyDecoder::Flush(bool endOfInput) {
+std::vector<std::string> KeyDecoder::Flush() {
   std::vector<std::string> keys;
-  if (inPaste_ && !endOfInput) return keys;  // a paste waits for its end marker
+  if (inPaste_) endPaste(keys);
   decode(keys, true);
-  if (inPaste_) {
-    paste_.append(buf_);
-    buf_.clear();
-    keys.push_back("[" + paste_ + "]");
-    paste_.clear();
-    inPaste_ = false;
-  }
   return keys;
 }
 

@@ -17,15 +17,16 @@ class KeyDecoder {
   std::vector<std::string> Feed(std::string_view bytes);
   // Whether bytes wait for more: an escape sequence, a character or a paste not yet complete.
   bool Pending() const { return !buf_.empty() || inPaste_; }
-  // Whether what waits is only an escape sequence or a character (no paste), so that a
-  // short silence settles it.
-  bool WaitsForTimeout() const { return !buf_.empty() && !inPaste_; }
+  // Whether a paste has begun and its end marker has not come yet.
+  bool InPaste() const { return inPaste_; }
   // Settles what waits when no more bytes come in time, or at end of input: a lone ESC
-  // is "esc", ESC and "[" is "alt+[", and a paste cut short is delivered as it stands.
-  std::vector<std::string> Flush(bool endOfInput);
+  // is "esc", ESC and "[" is "alt+[", and a paste whose end marker never came ends as it
+  // stands (what was held back as the possible start of that marker is read as keys).
+  std::vector<std::string> Flush();
 
  private:
   void decode(std::vector<std::string>& keys, bool final);
+  void endPaste(std::vector<std::string>& keys);
 
   std::string buf_;
   bool inPaste_ = false;

@@ -37,6 +37,13 @@ bool Renderer::Draw(const std::string& view) {
   return write_(out);
 }
 
+void Renderer::Restart() {
+  drawn_ = false;
+  last_.clear();
+  lines_ = 0;
+  openLine_ = false;
+}
+
 void Renderer::Finish() {
   if (control_ ? lines_ > 0 : openLine_) write_(control_ ? "\r\n" : "\n");
 }

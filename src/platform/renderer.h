@@ -18,6 +18,9 @@ class Renderer {
   // False when the output is gone (a closed pipe, a hung-up terminal).
   bool Draw(const std::string& view);
 
+  // Forgets what was drawn: the next view is drawn whole, from where the cursor is.
+  void Restart();
+
   // Leaves a view that stays on screen, so what follows starts on a line of its own.
   void Finish();
 

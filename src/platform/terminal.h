@@ -35,7 +35,8 @@ class Model {
 // come when it is not), drawing goes to standard output, inline below the current line.
 // The final view replaces the drawing, so an empty one clears it. The terminal is
 // restored on every way out; SIGINT, SIGTERM, SIGHUP and SIGQUIT end the loop with an
-// error. Fails when the terminal cannot be set up.
+// error. SIGTSTP stops the process with the terminal restored; once continued, the loop
+// takes the terminal again and draws the view anew. Fails when the terminal cannot be set up.
 errors::Status RunProgram(Model& model);
 
 }  // namespace platform

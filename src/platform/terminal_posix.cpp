@@ -25,7 +25,12 @@ constexpr int kEscapeTimeoutMs = 100;
 // Keys handled before the view is drawn again, so a held key never starves drawing.
 constexpr int kMaxBytesPerDraw = 4096;
 
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How long a paste may fall silent before it counts as ended though its end marker never
+// came: longer than the gaps within one paste, short enough that keys soon work again.
+constexpr int kPasteSilenceMs = 500;
+
+// Interrupts (SIGINT, SIGTERM, SIGHUP, SIGQUIT), a resize, a stop and a continue.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
 // The write end of the self-pipe the signal handler reports into.
 volatile sig_atomic_t gSignalFd = -1;
@@ -72,6 +77,14 @@ int terminalHeight() {
   return 0;
 }
 
+// What the signal handler reported since the last look.
+struct Signals {
+  int interrupt = 0;  // the last of SIGINT, SIGTERM, SIGHUP, SIGQUIT; 0 for none
+  bool resize = false;
+  bool stop = false;     // SIGTSTP: asked to stop, as ctrl+z does in a shell
+  bool resumed = false;  // SIGCONT: continued after a stop
+};
+
 // Everything the loop changes about the process and the terminal, undone on every way out.
 class TerminalSession {
  public:
@@ -90,14 +103,12 @@ class TerminalSession {
     signalWrite_ = fds[1];
     gSignalFd = signalWrite_;
 
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kInterruptSignals); ++i) {
-      ::sigaction(kInterruptSignals[i], &sa, &savedActions_[i]);
+    ours_.sa_handler = onSignal;
+    sigemptyset(&ours_.sa_mask);
+    ours_.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+      ::sigaction(kHandledSignals[i], &ours_, &savedActions_[i]);
     }
-    ::sigaction(SIGWINCH, &sa, &savedWinch_);
     // A closed output must show up as a failed write, not end the process in raw mode.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -105,46 +116,20 @@ class TerminalSession {
     ::sigaction(SIGPIPE, &ignore, &savedPipe_);
     handlersInstalled_ = true;
 
-    if (inTty) {
-      if (::tcgetattr(0, &savedTermios_) != 0) {
-        return errors::Error("failed to set up the terminal: " + errnoText(errno));
-      }
-      struct termios raw = savedTermios_;
-      // Bytes as they are typed, no echo, no signals from ctrl+c: the model names them.
-      // Output unprocessed when the renderer writes its own "\r\n".
-      raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-      if (control) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-      raw.c_cflag |= CS8;
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
-      if (::tcsetattr(0, TCSADRAIN, &raw) != 0) {
-        return errors::Error("failed to set up the terminal: " + errnoText(errno));
-      }
-      termiosSaved_ = true;
+    inTty_ = inTty;
+    control_ = control;
+    if (inTty && ::tcgetattr(0, &savedTermios_) != 0) {
+      return errors::Error("failed to set up the terminal: " + errnoText(errno));
     }
-    if (control) {
-      // Hidden cursor, no line wrapping (a long row must stay one line, or redrawing
-      // would miscount), and bracketed paste when the keys come from the terminal.
-      std::string setup = "\x1b[?25l\x1b[?7l";
-      if (inTty) setup += "\x1b[?2004h";
-      ::fflush(stdout);
-      writeAll(1, setup);
-      controlOn_ = true;
-      pasteOn_ = inTty;
-    }
-    return {};
+    return enter();
   }
 
   ~TerminalSession() {
-    if (controlOn_) writeAll(1, std::string(pasteOn_ ? "\x1b[?2004l" : "") + "\x1b[?7h\x1b[?25h");
-    if (termiosSaved_) ::tcsetattr(0, TCSADRAIN, &savedTermios_);
+    leave();
     if (handlersInstalled_) {
-      for (size_t i = 0; i < std::size(kInterruptSignals); ++i) {
-        ::sigaction(kInterruptSignals[i], &savedActions_[i], nullptr);
+      for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        ::sigaction(kHandledSignals[i], &savedActions_[i], nullptr);
       }
-      ::sigaction(SIGWINCH, &savedWinch_, nullptr);
       ::sigaction(SIGPIPE, &savedPipe_, nullptr);
     }
     gSignalFd = -1;
@@ -154,17 +139,102 @@ class TerminalSession {
 
   int SignalFd() const { return signalRead_; }
 
+  // Reads what the handler reported, all of it.
+  Signals TakeSignals() {
+    Signals got;
+    unsigned char sigs[16];
+    ssize_t n;
+    while ((n = ::read(signalRead_, sigs, sizeof sigs)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        switch (sigs[i]) {
+          case SIGWINCH:
+            got.resize = true;
+            break;
+          case SIGTSTP:
+            got.stop = true;
+            break;
+          case SIGCONT:
+            got.resumed = true;
+            break;
+          default:
+            got.interrupt = sigs[i];
+        }
+      }
+    }
+    return got;
+  }
+
+  // Stops the process as SIGTSTP asks, with the terminal given back to the shell while
+  // stopped, and takes it again once continued.
+  errors::Status Suspend() {
+    leave();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Here only once continued (or at once when no shell waits to continue us).
+    ::sigaction(SIGTSTP, &ours_, nullptr);
+    // The settings may have been changed meanwhile ("stty"); those are the ones to restore.
+    if (inTty_ && ::tcgetattr(0, &savedTermios_) != 0) {
+      return errors::Error("failed to set up the terminal: " + errnoText(errno));
+    }
+    return enter();
+  }
+
+  // Takes the terminal again after a stop that could not be caught (SIGSTOP): the shell
+  // may have put its own settings back meanwhile.
+  errors::Status Resume() { return enter(); }
+
  private:
+  // Raw input, hidden cursor, no line wrapping, pastes marked.
+  errors::Status enter() {
+    if (inTty_) {
+      struct termios raw = savedTermios_;
+      // Bytes as they are typed, no echo, no signals from ctrl+c: the model names them.
+      // Output unprocessed when the renderer writes its own "\r\n".
+      raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+      if (control_) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+      raw.c_cflag |= CS8;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      if (::tcsetattr(0, TCSADRAIN, &raw) != 0) {
+        return errors::Error("failed to set up the terminal: " + errnoText(errno));
+      }
+      rawOn_ = true;
+    }
+    if (control_) {
+      // Hidden cursor, no line wrapping (a long row must stay one line, or redrawing
+      // would miscount), and bracketed paste when the keys come from the terminal.
+      std::string setup = "\x1b[?25l\x1b[?7l";
+      if (inTty_) setup += "\x1b[?2004h";
+      ::fflush(stdout);
+      writeAll(1, setup);
+      controlOn_ = true;
+    }
+    return {};
+  }
+
+  void leave() {
+    if (controlOn_) writeAll(1, std::string(inTty_ ? "\x1b[?2004l" : "") + "\x1b[?7h\x1b[?25h");
+    controlOn_ = false;
+    if (rawOn_) ::tcsetattr(0, TCSADRAIN, &savedTermios_);
+    rawOn_ = false;
+  }
+
   int signalRead_ = -1;
   int signalWrite_ = -1;
   bool handlersInstalled_ = false;
-  struct sigaction savedActions_[std::size(kInterruptSignals)]{};
-  struct sigaction savedWinch_ {};
+  struct sigaction ours_ {};
+  struct sigaction savedActions_[std::size(kHandledSignals)]{};
   struct sigaction savedPipe_ {};
-  bool termiosSaved_ = false;
+  bool inTty_ = false;
+  bool control_ = false;
   struct termios savedTermios_ {};
+  bool rawOn_ = false;
   bool controlOn_ = false;
-  bool pasteOn_ = false;
 };
 
 }  // namespace
@@ -211,35 +281,47 @@ errors::Status RunProgram(Model& model) {
     if (!renderer.Draw(model.ViewFor(height))) return outputGone();
 
     pollfd fds[2] = {{0, POLLIN, 0}, {session.SignalFd(), POLLIN, 0}};
-    int timeout = decoder.WaitsForTimeout() ? kEscapeTimeoutMs : -1;
+    int timeout = !decoder.Pending() ? -1 : decoder.InPaste() ? kPasteSilenceMs : kEscapeTimeoutMs;
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return leave(errors::Error("failed to read input: " + errnoText(errno)));
     }
     if (ready == 0) {
-      deliver(decoder.Flush(false));
+      deliver(decoder.Flush());
       continue;
     }
 
     if (fds[1].revents & POLLIN) {
-      unsigned char sigs[16];
-      ssize_t n = ::read(session.SignalFd(), sigs, sizeof sigs);
-      int interrupt = 0;
-      for (ssize_t i = 0; i < n; ++i) {
-        if (sigs[i] == SIGWINCH) {
-          height = terminalHeight();
-          Event resize;
-          resize.type = Event::Type::Resize;
-          resize.height = height;
-          struct winsize ws {};
-          if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
-          if (model.Update(resize) == Command::Quit) done = true;
-        } else {
-          interrupt = sigs[i];
-        }
+      Signals got = session.TakeSignals();
+      if (got.stop) {
+        // The list goes while the shell has the terminal, and is drawn anew where the
+        // cursor is once continued.
+        if (!renderer.Draw("")) return outputGone();
+        errors::Status back = session.Suspend();
+        renderer.Restart();
+        if (!back.ok()) return leave(back.error());
+        // The continue that woke us is handled; anything else that came meanwhile counts.
+        Signals meanwhile = session.TakeSignals();
+        got.resize = got.resize || meanwhile.resize;
+        if (meanwhile.interrupt != 0) got.interrupt = meanwhile.interrupt;
+        got.resumed = false;
       }
-      if (interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(interrupt)));
+      if (got.resumed) {
+        errors::Status back = session.Resume();
+        renderer.Restart();
+        if (!back.ok()) return leave(back.error());
+      }
+      if (got.resize) {
+        height = terminalHeight();
+        Event resize;
+        resize.type = Event::Type::Resize;
+        resize.height = height;
+        struct winsize ws {};
+        if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
+        if (model.Update(resize) == Command::Quit) done = true;
+      }
+      if (got.interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
     }
 
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
@@ -263,7 +345,7 @@ errors::Status RunProgram(Model& model) {
         pollfd more{0, POLLIN, 0};
         if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
       }
-      if (endOfInput) deliver(decoder.Flush(true));
+      if (endOfInput) deliver(decoder.Flush());
     }
   }
 

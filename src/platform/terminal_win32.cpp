@@ -18,6 +18,8 @@ namespace {
 // How long the bytes of one escape sequence may lie apart before a lone ESC counts as
 // the Escape key.
 constexpr DWORD kEscapeTimeoutMs = 100;
+// How long a paste may fall silent before it counts as ended without its end marker.
+constexpr DWORD kPasteSilenceMs = 500;
 // How often a pipe is looked at for input; a pipe cannot be waited on.
 constexpr DWORD kPipePollMs = 10;
 // Keys handled before the view is drawn again, so a held key never starves drawing.
@@ -256,13 +258,13 @@ errors::Status RunProgram(Model& model) {
 
   while (!done && !endOfInput) {
     if (!renderer.Draw(model.ViewFor(size.height))) return outputGone();
-    const DWORD timeout = decoder.WaitsForTimeout() ? kEscapeTimeoutMs : INFINITE;
+    const DWORD timeout = !decoder.Pending() ? INFINITE : decoder.InPaste() ? kPasteSilenceMs : kEscapeTimeoutMs;
 
     if (inConsole) {
       HANDLE waitFor[2] = {in, gInterruptEvent};
       DWORD ready = ::WaitForMultipleObjects(2, waitFor, FALSE, timeout);
       if (ready == WAIT_TIMEOUT) {
-        deliver(decoder.Flush(false));
+        deliver(decoder.Flush());
         continue;
       }
       if (ready == WAIT_OBJECT_0 + 1) return leave(errors::Error(interruptText(gInterruptType)));
@@ -307,11 +309,11 @@ errors::Status RunProgram(Model& model) {
       if (interrupted()) return leave(errors::Error(interruptText(gInterruptType)));
       if (broken) {
         endOfInput = true;
-        deliver(decoder.Flush(true));
+        deliver(decoder.Flush());
         break;
       }
       if (available == 0) {
-        deliver(decoder.Flush(false));
+        deliver(decoder.Flush());
         continue;
       }
     }
@@ -337,7 +339,7 @@ errors::Status RunProgram(Model& model) {
       DWORD available = 0;
       if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
     }
-    if (endOfInput) deliver(decoder.Flush(true));
+    if (endOfInput) deliver(decoder.Flush());
     if (interrupted()) return leave(errors::Error(interruptText(gInterruptType)));
   }
 

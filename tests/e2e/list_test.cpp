@@ -263,8 +263,7 @@ TEST(ListedWithALineBreak, SessionsOfSuchARepositoryAreFound) {
   EXPECT_EQ(listed.status, 0);
   EXPECT_NE(listed.out.find(fmt::format("→ main (main)\n  x (feature/x)\n\n{}\n", kHelp)), std::string::npos)
       << listed.out;
-  EXPECT_NE(listed.out.find("✓ Switched to session: x\nBranch: feature/x\nLocation: " + path + "\n"),
-            std::string::npos)
+  EXPECT_NE(listed.out.find("✓ Switched to session: x\nBranch: feature/x\nLocation: " + path + "\n"), std::string::npos)
       << listed.out;
 
   auto switched = env.Tandrel({"switch", "x"}, repo.path());

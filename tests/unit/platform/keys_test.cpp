@@ -81,19 +81,37 @@ TEST(KeyDecoder, SilenceSettlesWhatWaits) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     KeyDecoder d;
     (void)d.Feed(c.bytes);
-    EXPECT_TRUE(d.WaitsForTimeout());
-    EXPECT_EQ(d.Flush(false), c.keys);
+    EXPECT_TRUE(d.Pending());
+    EXPECT_FALSE(d.InPaste());
+    EXPECT_EQ(d.Flush(), c.keys);
     EXPECT_FALSE(d.Pending());
   }
 }
 
-TEST(KeyDecoder, PasteWaitsForItsEndUnlessInputEnds) {
-  KeyDecoder d;
-  EXPECT_TRUE(d.Feed("\x1b[200~ab\x1b[20").empty());
-  EXPECT_FALSE(d.WaitsForTimeout());
-  EXPECT_TRUE(d.Flush(false).empty());
-  EXPECT_EQ(d.Feed("0~c"), Keys{});
-  EXPECT_EQ(d.Flush(true), Keys{"[ab\x1b[200~c]"});
+// A paste whose end marker never comes must not take every key after it: a silence or
+// the end of input (Flush) ends it as it stands, and ctrl+c ends it at once.
+TEST(KeyDecoder, PasteWithoutItsEndMarkerEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Keys fed, flushed;
+  } cases[] = {
+      {"silence", "\x1b[200~abq j\r", {}, {"[abq j\r]"}},
+      {"an escape held back as a possible end marker is a key again", "\x1b[200~ab\x1b", {}, {"[ab]", "esc"}},
+      {"so is the start of one", "\x1b[200~ab\x1b[20", {}, {"[ab]", "alt+[", "2", "0"}},
+      {"a paste start inside a paste is text", "\x1b[200~ab\x1b[200~c", {}, {"[ab\x1b[200~c]"}},
+      {"ctrl+c", "\x1b[200~ab\x03j", {"[ab]", "ctrl+c", "j"}, {}},
+      {"ctrl+c first", "\x1b[200~\x03", {"[]", "ctrl+c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    EXPECT_EQ(d.Feed(c.bytes), c.fed);
+    EXPECT_EQ(d.InPaste(), c.fed.empty());
+    EXPECT_EQ(d.Flush(), c.flushed);
+    EXPECT_FALSE(d.Pending());
+    EXPECT_EQ(d.Feed("q"), Keys{"q"});
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal.h"
@@ -100,6 +102,7 @@ TEST(TerminalLoop, QuitKeys) {
       {"ctrl+c", "\x03", "result: quit"},
       {"arrows are not esc", "\x1b[B\x1b[A\x1b[B ", "result: selected=s1"},
       {"alt+q and a paste do nothing", "\x1bq\x1b[200~q\x1b[201~\x1b[1;3Bj\r", "result: selected=s1"},
+      {"ctrl+c ends a paste whose end never comes", "\x1b[200~pasted j\r\x03", "result: quit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +113,25 @@ TEST(TerminalLoop, QuitKeys) {
     EXPECT_EQ(p.Wait(), 0);
     expectCooked(p);
   }
+}
+
+// A paste whose end marker never comes takes keys only until it falls silent.
+TEST(TerminalLoop, SilenceEndsAPasteWhoseEndNeverComes) {
+  PtyProcess p([] { return runSelector(2); }, PtyOptions{});
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  p.Write("\x1b[200~pasted");
+  // A key that comes before the silence is still part of the paste; the next one, after
+  // a second of waiting for the move, is read as a key.
+  bool moved = false;
+  for (int tries = 0; tries < 5 && !moved; ++tries) {
+    p.Write("j");
+    moved = p.WaitFor("→ s1", 1000);
+  }
+  ASSERT_TRUE(moved) << p.Output();
+  p.Write("\r");
+  ASSERT_TRUE(p.WaitFor("result: selected=s1\r\n")) << p.Output();
+  EXPECT_EQ(p.Wait(), 0);
+  expectCooked(p);
 }
 
 TEST(TerminalLoop, SignalsRestoreTheTerminalAndReportAnError) {
@@ -177,6 +199,84 @@ TEST(TerminalLoop, DumbTerminalGetsPlainViews) {
   std::string plain1 = "📂 Select session to switch to:\r\n\r\n  s0 (b0)\r\n→ s1 (b1)\r\n\r\n";
   EXPECT_EQ(p.Output(), cat({plain0, kHelp, "\r\n", plain1, kHelp, "\r\n", "result: selected=s1\r\n"}));
   expectCooked(p);
+}
+
+// A small job-control shell on the pty, as bash runs a job: the selector runs in a process
+// group of its own in the foreground, and "job <pid>" is said first. When the job stops,
+// the shell takes the terminal back and says "stopped"; a line typed then continues the
+// job in the foreground, as `fg` does.
+int jobControlShell() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGTTOU, &ignore, nullptr);
+  pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    while (::tcgetpgrp(0) != ::getpgrp()) ::usleep(1000);
+    ::_exit(runSelector(2));
+  }
+  ::setpgid(job, job);
+  std::string hello = fmt::format("job {}\n", job);
+  (void)!::write(2, hello.data(), hello.size());
+  ::tcsetpgrp(0, job);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) < 0) return 99;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (!WIFSTOPPED(status)) return 98;
+    ::tcsetpgrp(0, ::getpgrp());
+    (void)!::write(2, "stopped\n", 8);
+    char line[64];
+    (void)!::read(0, line, sizeof line);
+    ::tcsetpgrp(0, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
+// Stopped from outside, the selector gives the terminal back (cursor, wrapping, pastes,
+// cooked input) as far as the signal lets it; continued, it takes the terminal again and
+// draws the list anew, and works on.
+TEST(TerminalLoop, StopAndContinue) {
+  struct Case {
+    int sig;
+    const char* name;
+    bool restored;             // whether the terminal is the shell's while stopped
+    const char* afterStopped;  // what the shell's line and its echo leave on screen
+  } cases[] = {
+      {SIGTSTP, "SIGTSTP", true, "\r\n\r\n"},
+      // SIGSTOP cannot be caught: the terminal stays raw while stopped, so the shell's
+      // line is not echoed; continued, the list is drawn again all the same.
+      {SIGSTOP, "SIGSTOP", false, "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProcess p(jobControlShell, PtyOptions{});
+    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    size_t at = p.Output().find("job ");
+    ASSERT_NE(at, std::string::npos) << p.Output();
+    pid_t job = std::atoi(p.Output().c_str() + at + 4);
+    ASSERT_GT(job, 0);
+
+    ::kill(job, c.sig);
+    ASSERT_TRUE(p.WaitFor("stopped")) << p.Output();
+    if (c.restored) {
+      EXPECT_NE(p.Output().find(cat({kHelp, "\x1b[K\x1b[J\r\x1b[5A\x1b[J", kRestore, "stopped\r\n"})),
+                std::string::npos)
+          << p.Output();
+      expectCooked(p);
+    }
+
+    p.Write("\n");
+    ASSERT_TRUE(p.WaitFor(cat({"stopped", c.afterStopped, kSetup, "\r", frame(0)}))) << p.Output();
+    EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
+    p.Write("j");
+    ASSERT_TRUE(p.WaitFor(cat({"\r\x1b[5A", frame(1)}))) << p.Output();
+    p.Write("\r");
+    ASSERT_TRUE(p.WaitFor("result: selected=s1\r\n")) << p.Output();
+    EXPECT_EQ(p.Wait(), 0);
+    expectCooked(p);
+  }
 }
 
 }  // namespace

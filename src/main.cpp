@@ -6,6 +6,7 @@
 #include "cmd/commands.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 
 int main(int argc, char** argv) {
   platform::SetUpConsole();
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = platform::CommandLineArgs(argc, argv);
   int status = cmd::Execute(args);
   std::fflush(stdout);
+  // A command that was interrupted undid its work first; the exit status still tells.
+  platform::ExitIfInterrupted();
   return status;
 }

@@ -1,6 +1,6 @@
 // Shell completion: the scripts `completion <shell>` prints, and the hidden
 // request command they call to learn the candidates for the word at the cursor.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Dispatch: find the command, parse its flags, check its argument rule, run it.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Help and usage texts, laid out from the command tree.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

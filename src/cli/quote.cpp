@@ -1,5 +1,5 @@
 // Quoting of words in the parser's messages.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <utility>
 

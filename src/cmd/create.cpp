@@ -8,6 +8,25 @@
 #include "utils/slugify.h"
 
 namespace cmd {
+namespace {
+
+// The way on from a branch that is already there, perhaps left by a run that was killed
+// halfway: the session that holds it, or the command that makes a session from it.
+void printWayOnFromBranch(const session::Manager& manager, const std::string& branchName) {
+  if (auto sessions = manager.ListSessions(); sessions) {
+    for (const git::SessionInfo& s : *sessions) {
+      if (s.Branch == branchName) {
+        ui::Infof("  Or go to its session: tandrel switch {}", s.Name);
+        return;
+      }
+    }
+  }
+  // git cannot check out a branch of that name; no command would help.
+  if (branchName.starts_with('-')) return;
+  ui::Infof("  Or make a session from it: tandrel checkout {}", branchName);
+}
+
+}  // namespace
 
 void createSession(cli::Command&, const std::vector<std::string>&) {
   std::optional<session::Manager> manager = managerForCurrentDir();
@@ -32,7 +51,9 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
   if (errors::Status created = manager->CreateSession(description); !created) {
     printErrorWithTip(created.error());
     if (errors::IsBranchExists(created.error())) {
-      ui::Infof("  Branch: {}{}", manager->Config().Branch.Prefix, sessionName);
+      std::string branchName = manager->Config().Branch.Prefix + sessionName;
+      ui::Infof("  Branch: {}", branchName);
+      printWayOnFromBranch(*manager, branchName);
     }
     return;
   }

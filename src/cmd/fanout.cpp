@@ -9,10 +9,10 @@
 #include "cmd/input.h"
 #include "git/rebase.h"
 #include "git/repository.h"
-#include "git/run.h"
 #include "git/types.h"
 #include "git/worktree.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 #include "session/manager.h"
 #include "ui/console.h"
 
@@ -42,21 +42,17 @@ struct rebaseOutcome {
   std::optional<errors::Error> err;
 };
 
-// Puts the worktree back on its branch as it was before the rebase began.
-void abortRebaseInWorktree(const std::string& worktreePath) {
-  (void)git::Run(worktreePath, platform::OutputMode::Silent, {"rebase", "--abort"});
+// Rebases the branch checked out in `worktreePath` onto `branch`; a rebase that stops
+// halfway (a conflict, an interrupt) is aborted, so the worktree is as it was before.
+rebaseOutcome rebaseWorktree(const std::string& worktreePath, const std::string& branch) {
+  git::RebaseResult r = git::NewRebaseManager(worktreePath).RebaseCommit("refs/heads/" + branch);
+  return {r.success, r.hasConflict, std::move(r.err)};
 }
 
-// Rebases the branch checked out in `worktreePath` onto `branch`; a conflict is aborted.
-rebaseOutcome rebaseWorktree(const std::string& worktreePath, const std::string& branch) {
-  platform::ProcessResult r = git::Run(worktreePath, platform::OutputMode::Combined, {"rebase", branch});
-  if (r.ok()) return {true, false, std::nullopt};
-  if (git::IsConflictOutput(r.output)) {
-    abortRebaseInWorktree(worktreePath);
-    return {false, true, errors::Error("rebase conflict detected, auto-aborted")};
-  }
-  return {false, false,
-          errors::Error(fmt::format("rebase failed: {}, output: {}", r.error->Message(), r.output), *r.error)};
+// "Untracked file a", or "Untracked files a and 2 more".
+std::string describeUntracked(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return "Untracked file " + paths.front();
+  return fmt::format("Untracked files {} and {} more", paths.front(), paths.size() - 1);
 }
 
 // The first word of the reply, lower-cased: blanks before it skipped, ended by a blank.
@@ -111,6 +107,12 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   std::vector<git::Worktree> safeWorktrees;
   std::vector<git::Worktree> unsafeWorktrees;
   for (const git::Worktree& wt : targetWorktrees) {
+    // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
+    if (errors::Status idle = manager.CheckNoOperationInProgress(wt.Path); !idle) {
+      ui::Errorf("  ✗ {}: {}", wt.Branch, idle.error().Message());
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
     if (git::HasUncommittedChanges(wt.Path)) {
       kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
       ui::PlainLine("     ⚠ Has uncommitted changes - cannot fanout");
@@ -126,6 +128,19 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     if (*diff > 0) {
       kAheadColor.Printf("  ↑ {} ({})\n", wt.Branch, wt.Path);
       ui::Plain(fmt::format("     ⚠ Ahead of {} by {} commit(s) - cannot fanout\n", currentBranch, *diff));
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
+    // Ignored files (a local.env) are not changes, yet the rebase would replace them.
+    auto inTheWay = manager.UntrackedInTheWay(wt.Path, currentBranch);
+    if (!inTheWay) {
+      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, inTheWay.error().Message());
+      unsafeWorktrees.push_back(wt);
+      continue;
+    }
+    if (!inTheWay->empty()) {
+      kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
+      ui::PlainLine(fmt::format("     ⚠ {} would be overwritten - cannot fanout", describeUntracked(*inTheWay)));
       unsafeWorktrees.push_back(wt);
       continue;
     }
@@ -158,8 +173,15 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
 
   ui::Title("Fanout Progress");
   ui::PlainLine();
+  // An interrupt lets the rebase in progress end (aborted when it stopped halfway) and
+  // starts no other.
+  platform::InterruptScope interrupts;
   int successCount = 0;
   for (const git::Worktree& wt : safeWorktrees) {
+    if (platform::Interrupted()) {
+      ui::Errorf("✗ Fanout interrupted before {}", wt.Branch);
+      return;
+    }
     ui::Infof("Rebasing {} onto {}...", wt.Branch, currentBranch);
     rebaseOutcome result = rebaseWorktree(wt.Path, currentBranch);
     if (result.success) {

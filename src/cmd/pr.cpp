@@ -51,16 +51,23 @@ std::string titleCase(std::string_view text) {
   return out;
 }
 
-// Whether `branch` has commits that main lacks. Any output but "0" counts as yes.
+// Whether `branch` has commits that main lacks. Any output but "0" counts as yes. Both
+// are local branches, whatever they are called: never an option, a tag or a file.
 errors::Result<bool> checkBranchHasCommits(const std::string& folder, const std::string& branch) {
-  platform::ProcessResult r = git::Run(folder, platform::OutputMode::Stdout, {"rev-list", "--count", "main.." + branch});
+  platform::ProcessResult r =
+      git::Run(folder, platform::OutputMode::Stdout,
+               {"rev-list", "--count", "--end-of-options", "refs/heads/main..refs/heads/" + branch, "--"});
   if (!r.ok()) return *r.error;
   return git::TrimSpace(r.output) != "0";
 }
 
-// Pushes the branch to origin with git's own progress and messages on the terminal.
+// Pushes the branch to origin with git's own progress and messages on the terminal. The
+// branch goes as a full refspec after the options' end, so no name (--mirror, --delete,
+// a tag's) can make the push do anything but send this one branch.
 errors::Status pushBranch(const std::string& folder, const std::string& branch) {
-  platform::ProcessResult r = git::Run(folder, platform::OutputMode::Terminal, {"push", "-u", "origin", branch});
+  const std::string ref = "refs/heads/" + branch;
+  platform::ProcessResult r =
+      git::Run(folder, platform::OutputMode::Terminal, {"push", "-u", "--end-of-options", "origin", ref + ":" + ref});
   if (!r.ok()) return *r.error;
   return {};
 }

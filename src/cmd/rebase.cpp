@@ -151,6 +151,11 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;
+  // Our own branch is the one that moves: a rebase or merge left halfway here comes first.
+  if (errors::Status idle = manager.CheckNoOperationInProgress(currentDir); !idle) {
+    ui::Errorf("✗ {}", idle.error().Message());
+    return;
+  }
 
   auto listed = git::NewWorktreeManager(currentDir).List();
   if (!listed) {
@@ -182,6 +187,11 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
 
   if (target->Branch == currentBranch) {
     ui::Errorf("✗ Cannot rebase {} onto itself", currentBranch);
+    return;
+  }
+  // Changes there would be committed into the middle of it.
+  if (errors::Status idle = manager.CheckNoOperationInProgress(target->Path); !idle) {
+    ui::Errorf("✗ {}", idle.error().Message());
     return;
   }
 

@@ -1,7 +1,7 @@
 // Reading and writing the settings file, ~/.tandrel/config.yaml.
 #include "config/config.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 

@@ -1,7 +1,7 @@
 // Branch operations run in one folder: create, delete, test and read the current one.
 #include "git/branch.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 
@@ -10,8 +10,8 @@ namespace git {
 using platform::OutputMode;
 
 errors::Status BranchManager::Create(const std::string& name) const {
-  // No start point: the branch starts at HEAD of this folder.
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", name});
+  // No start point: the branch starts at HEAD of this folder. A name is never an option.
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--end-of-options", name});
   if (!r.ok()) {
     return errors::Error(fmt::format("failed to create branch: {}, output: {}", r.error->Message(), r.output),
                          *r.error);
@@ -20,7 +20,8 @@ errors::Status BranchManager::Create(const std::string& name) const {
 }
 
 errors::Status BranchManager::Delete(const std::string& name, bool force) const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", force ? "-D" : "-d", name});
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"branch", force ? "-D" : "-d", "--end-of-options", name});
   if (!r.ok()) {
     return errors::Error(fmt::format("failed to delete branch: {}, output: {}", r.error->Message(), r.output),
                          *r.error);
@@ -29,7 +30,8 @@ errors::Status BranchManager::Delete(const std::string& name, bool force) const 
 }
 
 bool BranchManager::Exists(const std::string& name) const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"rev-parse", "--verify", "refs/heads/" + name});
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"rev-parse", "--verify", "--end-of-options", "refs/heads/" + name});
   return r.ok() && !TrimSpace(r.output).empty();
 }
 

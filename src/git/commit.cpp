@@ -1,7 +1,7 @@
 // Commit operations run in one folder: changes, staging, committing, the last commit.
 #include "git/commit.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 

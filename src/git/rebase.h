@@ -1,4 +1,4 @@
-// Rebasing with an automatic abort when git reports a conflict.
+// Rebasing with an automatic abort when the rebase stops halfway.
 #pragma once
 
 #include <optional>
@@ -14,13 +14,14 @@ struct RebaseResult {
   std::optional<errors::Error> err;
 };
 
-// Whether a failed rebase's output tells of a conflict.
-bool IsConflictOutput(std::string_view output);
-
 class RebaseManager {
  public:
   explicit RebaseManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
 
+  // Rebases the branch of this folder onto `commitHash` (any revision). A rebase that
+  // stops halfway (on a conflict, or because the program was interrupted meanwhile) is
+  // aborted, so the branch is left as it was; the caller makes sure no other rebase
+  // waited there before.
   RebaseResult RebaseCommit(const std::string& commitHash) const;
   errors::Status AbortRebase() const;
 

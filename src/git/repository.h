@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "errors/errors.h"
 
@@ -18,5 +20,38 @@ errors::Result<std::string> GetCurrentBranch(const std::string& dir);
 bool HasUncommittedChanges(const std::string& dir);
 // Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not on HEAD.
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
+
+// A git command that stopped halfway in a worktree and waits to be finished or undone.
+enum class Operation { None, Rebase, Merge, CherryPick, Revert, Am };
+
+// git's own command word for the operation: "rebase", "merge", "cherry-pick", "revert", "am".
+std::string_view OperationCommand(Operation op);
+
+// The operation waiting in the worktree at `dir`. Told by the state git keeps while it
+// waits (the paths git names for it), never by git's messages, which may be translated.
+errors::Result<Operation> GetOperationInProgress(const std::string& dir);
+
+// Whether the index in `dir` holds unmerged entries: a conflict waits to be resolved.
+errors::Result<bool> HasUnmergedEntries(const std::string& dir);
+
+// The untracked paths in the worktree at `dir` that checking out `revision` there, as a
+// rebase onto it does first, would overwrite or remove: the revision has a file at the
+// path (or a folder over it) and HEAD has none. git replaces ignored files (a local.env)
+// without a word, so they are found before, not after. Folders are joined with "/".
+errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision);
+
+// The paths that "rev-parse --git-path <name>..." printed for `names`, in that order; each
+// ends with its name, so a line break inside a folder's name does not split one. Empty
+// when the output does not fit the names.
+std::vector<std::string> ParseGitPaths(std::string_view output, const std::vector<std::string_view>& names);
+
+// One entry of "diff-tree -z --name-status": its status letter and path.
+struct TreeChange {
+  char Status = 0;
+  std::string Path;
+
+  bool operator==(const TreeChange&) const = default;
+};
+std::vector<TreeChange> ParseNameStatus(std::string_view output);
 
 }  // namespace git

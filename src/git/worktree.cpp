@@ -2,7 +2,7 @@
 // list, and the rule that tells sessions apart from other worktrees.
 #include "git/worktree.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/run.h"
 
@@ -30,7 +30,8 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 }  // namespace
 
 errors::Status WorktreeManager::Create(const std::string& path, const std::string& branch) const {
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "add", path, branch});
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"worktree", "add", "--end-of-options", path, branch});
   if (!r.ok()) {
     return errors::Error(fmt::format("failed to create worktree: {}, output: {}", r.error->Message(), r.output),
                          *r.error);
@@ -47,9 +48,18 @@ errors::Result<std::vector<Worktree>> WorktreeManager::List() const {
 }
 
 errors::Status WorktreeManager::Remove(const std::string& path) const {
-  // The option follows the path, as git accepts it.
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", path, "--force"});
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--force", "--end-of-options", path});
   if (!r.ok()) return *r.error;
+  return {};
+}
+
+errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--end-of-options", path});
+  if (!r.ok()) {
+    return errors::Error(fmt::format("failed to remove worktree: {}, output: {}", r.error->Message(), r.output),
+                         *r.error);
+  }
   return {};
 }
 

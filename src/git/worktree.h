@@ -16,6 +16,8 @@ class WorktreeManager {
   errors::Status Create(const std::string& path, const std::string& branch) const;
   errors::Result<std::vector<Worktree>> List() const;
   errors::Status Remove(const std::string& path) const;
+  // Removes a worktree only when it holds no changes: git refuses one that does.
+  errors::Status RemoveClean(const std::string& path) const;
   const std::string& RepoPath() const { return repoPath_; }
 
  private:

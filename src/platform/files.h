@@ -12,6 +12,10 @@ namespace platform {
 // any other failure, such as a folder that may not be searched, gives false.
 bool IsNotExist(const std::string& path);
 
+// What is at `path`, links not followed. A path that cannot be looked at counts as Other.
+enum class EntryType { None, Folder, Other };
+EntryType EntryAt(const std::string& path);
+
 // Creates `path` and any missing parents with `mode` (before the file-creation mask).
 // An existing folder is left as it is; an existing non-folder is an error.
 errors::Status MakeDirs(const std::string& path, unsigned mode);

@@ -1,5 +1,9 @@
 // Whole-file reads and writes and folder creation on POSIX.
 #include <fcntl.h>
+<<<<<<< HEAD
+=======
+#include <fmt/core.h>
+>>>>>>> main
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +38,13 @@ errors::Status checkReadable(const std::string& path, const struct stat& st, siz
 bool IsNotExist(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+EntryType EntryAt(const std::string& path) {
+  struct stat st {};
+  // Something that cannot be looked at may still be there.
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? EntryType::None : EntryType::Other;
+  return S_ISDIR(st.st_mode) ? EntryType::Folder : EntryType::Other;
 }
 
 errors::Status MakeDirs(const std::string& path, unsigned mode) {

@@ -30,6 +30,18 @@ bool IsNotExist(const std::string& path) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
 }
 
+EntryType EntryAt(const std::string& path) {
+  DWORD attrs = ::GetFileAttributesW(Widen(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    // Something that cannot be looked at may still be there.
+    DWORD err = ::GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? EntryType::None : EntryType::Other;
+  }
+  // A link or junction to a folder is not followed: it is not a folder itself.
+  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) return EntryType::Other;
+  return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? EntryType::Folder : EntryType::Other;
+}
+
 errors::Status MakeDirs(const std::string& path, unsigned /*mode*/) {
   std::wstring wpath = Widen(path);
   DWORD attrs = ::GetFileAttributesW(wpath.c_str());

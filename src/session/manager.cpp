@@ -1,11 +1,14 @@
 // The session manager: sessions are created, opened, listed, removed and rebased here.
 #include "session/manager.h"
 
+#include <fmt/format.h>
+
 #include "git/commit.h"
 #include "git/rebase.h"
 #include "git/repository.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "utils/slugify.h"
 
 namespace session {
@@ -18,6 +21,19 @@ errors::Status rebaseOutcome(git::RebaseResult result) {
     return errors::Error("rebase aborted due to conflicts: " + result.err->Message(), *result.err);
   }
   return *result.err;
+}
+
+// The untracked paths in `dir` that a rebase onto `revision` would overwrite, as an error.
+errors::Status checkNothingInTheWay(const std::string& dir, const std::string& revision) {
+  errors::Result<std::vector<std::string>> inTheWay = git::UntrackedInTheWay(dir, revision);
+  if (!inTheWay.ok()) {
+    return errors::Error("failed to check for untracked files: " + inTheWay.error().Message(), inTheWay.error());
+  }
+  if (inTheWay->empty()) return {};
+  std::string paths = inTheWay->front();
+  if (inTheWay->size() > 1) paths += fmt::format(" and {} more", inTheWay->size() - 1);
+  return errors::Error(
+      fmt::format("rebasing would overwrite {}, not tracked in {}; move it out of the way first", paths, dir));
 }
 
 }  // namespace
@@ -79,13 +95,36 @@ errors::Status Manager::CreateSession(const std::string& description) const {
   errors::Result<std::string> worktreePath = prepareSessionFolder(*this, sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
 
+  // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
+  // run in progress end and then takes back what was made, as a failure does.
+  platform::InterruptScope interrupts;
+  auto undo = [&](bool worktreeMade) -> errors::Status {
+    if (worktreeMade) {
+      if (errors::Status removed = worktreeManager_.RemoveClean(*worktreePath); !removed.ok()) {
+        return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
+      }
+    }
+    // git may have been stopped just after it made the branch, or just before.
+    if (branchManager_.Exists(branchName)) {
+      if (errors::Status deleted = branchManager_.Delete(branchName, false); !deleted.ok()) {
+        return errors::Wrap(deleted.error(), "interrupted, and the new branch could not be removed");
+      }
+    }
+    return errors::Error("interrupted, nothing was created");
+  };
+
   // The branch starts at HEAD of the folder the command runs in.
-  if (errors::Status created = branchManager_.Create(branchName); !created.ok()) return created;
+  if (errors::Status created = branchManager_.Create(branchName); !created.ok()) {
+    return platform::Interrupted() ? undo(false) : created;
+  }
+  if (platform::Interrupted()) return undo(false);
   if (errors::Status added = worktreeManager_.Create(*worktreePath, branchName); !added.ok()) {
+    if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
     (void)branchManager_.Delete(branchName, false);
     return added;
   }
+  if (platform::Interrupted()) return undo(true);
   return {};
 }
 
@@ -93,6 +132,10 @@ errors::Status Manager::CheckoutSession(const std::string& branchName) const {
   std::string sessionName = utils::Slugify(branchName);
 
   if (!branchManager_.Exists(branchName)) return errors::WithKind(errors::ErrBranchNotFound, branchName);
+  // git takes such a name for a commit, not a branch, and would make a detached worktree.
+  if (branchName.starts_with('-')) {
+    return errors::Error("cannot check out a branch whose name begins with '-': " + branchName);
+  }
   if (errors::Result<std::string> current = branchManager_.GetCurrent(); current.ok() && *current == branchName) {
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
@@ -126,6 +169,8 @@ errors::Status Manager::RemoveSession(const std::string& sessionPath, bool delet
 
 errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
                                                const std::string& commitMessage) const {
+  // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
+  platform::InterruptScope interrupts;
   git::CommitManager commits = git::NewCommitManager(sessionPath);
   if (!commits.HasChanges()) return errors::Error("no changes to commit in session");
   if (errors::Status staged = commits.StageAll(); !staged.ok()) {
@@ -136,6 +181,9 @@ errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
   }
   errors::Result<std::string> hash = commits.GetLastCommitHash();
   if (!hash.ok()) return errors::Error("failed to get commit hash: " + hash.error().Message(), hash.error());
+  // The commit stays, as it does after a conflict; the rebase does not start.
+  if (platform::Interrupted()) return errors::Error("interrupted before the rebase, the commit stays");
+  if (errors::Status clear = checkNothingInTheWay(repoPath_, *hash); !clear.ok()) return clear;
 
   // The branch of our own folder moves onto the session's new commit.
   return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(*hash));
@@ -146,9 +194,34 @@ errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
   if (!branch.ok()) {
     return errors::Error("failed to get worktree branch: " + branch.error().Message(), branch.error());
   }
-  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(*branch));
+  // The branch itself, whatever its name: never an option, a tag or a file.
+  const std::string onto = "refs/heads/" + *branch;
+  // A detached worktree has no branch; git's refusal of the rebase says so.
+  if (!branch->empty()) {
+    if (errors::Status clear = checkNothingInTheWay(repoPath_, onto); !clear.ok()) return clear;
+  }
+  platform::InterruptScope interrupts;
+  return rebaseOutcome(git::NewRebaseManager(repoPath_).RebaseCommit(onto));
 }
 
 errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
+
+errors::Result<std::vector<std::string>> Manager::UntrackedInTheWay(const std::string& worktreePath,
+                                                                    const std::string& branch) const {
+  return git::UntrackedInTheWay(worktreePath, "refs/heads/" + branch);
+}
+
+errors::Status Manager::CheckNoOperationInProgress(const std::string& path) const {
+  errors::Result<git::Operation> waiting = git::GetOperationInProgress(path);
+  if (!waiting.ok()) {
+    return errors::Error(fmt::format("failed to check {} for an unfinished git command: {}", path,
+                                     waiting.error().Message()),
+                         waiting.error());
+  }
+  if (*waiting == git::Operation::None) return {};
+  std::string_view command = git::OperationCommand(*waiting);
+  return errors::Error(fmt::format("a {} is in progress in {}; run 'git {} --continue' or 'git {} --abort' there first",
+                                   *waiting == git::Operation::Am ? "git am" : command, path, command, command));
+}
 
 }  // namespace session

@@ -22,6 +22,13 @@ class Manager {
   errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
   errors::Status RebaseSession(const std::string& worktreePath) const;
   errors::Result<std::string> GetCurrentBranch() const;
+  // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
+  // worktree at `path`, with a text naming the folder and git's commands for it.
+  errors::Status CheckNoOperationInProgress(const std::string& path) const;
+  // The untracked paths (ignored files included) in the worktree at `worktreePath` that
+  // rebasing it onto the local branch `branch` would overwrite.
+  errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& worktreePath,
+                                                             const std::string& branch) const;
 
   // The repository's name in the worktree store: the last element of its main folder.
   const std::string& RepoName() const { return repoName_; }

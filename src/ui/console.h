@@ -1,7 +1,7 @@
 // Console colours and the printing helpers every command handler uses.
 #pragma once
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The session selector: the list of sessions, the cursor, and a choice or a quit.
 #include "ui/selector.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

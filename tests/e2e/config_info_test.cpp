@@ -1,5 +1,5 @@
 // The config and info commands, run as the built program with a temporary HOME.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -138,15 +138,30 @@ TEST_F(Create, EmptySlugNeverTurnsTheStoreFolderIntoASession) {
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
 }
 
-TEST_F(Create, ExistingBranchPrintsErrorTipAndBranch) {
+// The branch may be what a killed run left behind: the way on is named after the tip.
+TEST_F(Create, ExistingBranchPrintsErrorTipBranchAndTheWayOn) {
   repo.Git({"branch", "feature/add-login"});
   auto r = env.Tandrel({}, repo.path(), "Add login\n");
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: feature/add-login\n"
                        "  Tip: Use 'git branch -D <branch>' to delete it first\n"
-                       "  Branch: feature/add-login\n");
+                       "  Branch: feature/add-login\n"
+                       "  Or make a session from it: tandrel checkout feature/add-login\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(fs::exists(StorePath(env, "shop", "add-login")));
+
+  // The offered command does what it says.
+  r = env.Tandrel({"checkout", "feature/add-login"}, repo.path());
+  EXPECT_TRUE(r.out.starts_with("✓ Checked out session: feature-add-login\n")) << r.out;
+
+  // When a session holds the branch already, that session is the way on.
+  repo.Git({"worktree", "add", "-q", "-b", "feature/search", StorePath(env, "shop", "search")});
+  r = env.Tandrel({}, repo.path(), "Search\n");
+  EXPECT_EQ(r.out, kPrompt +
+                       "✗ branch already exists: feature/search\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
+                       "  Branch: feature/search\n"
+                       "  Or go to its session: tandrel switch search\n");
 }
 
 TEST_F(Create, CustomPrefixNamesTheBranch) {
@@ -156,7 +171,8 @@ TEST_F(Create, CustomPrefixNamesTheBranch) {
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: jo/taken\n"
                        "  Tip: Use 'git branch -D <branch>' to delete it first\n"
-                       "  Branch: jo/taken\n");
+                       "  Branch: jo/taken\n"
+                       "  Or make a session from it: tandrel checkout jo/taken\n");
   r = env.Tandrel({}, repo.path(), "Fresh one\n");
   EXPECT_EQ(r.out, created(env, "fresh-one", "jo/fresh-one"));
 }

@@ -1,5 +1,5 @@
 // The list command: the selector on a real terminal, a choice and the handoff, leaving.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The work command: a command run in the chosen session, its output and exit status.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -49,8 +49,10 @@ TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
   auto current = branches.GetCurrent();
   ASSERT_TRUE(current.ok());
   EXPECT_EQ(*current, "main");
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch feature/x", "rev-parse --verify refs/heads/feature/x",
-                                                  "rev-parse --verify refs/heads/nope", "branch --show-current"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch --end-of-options feature/x",
+                                                  "rev-parse --verify --end-of-options refs/heads/feature/x",
+                                                  "rev-parse --verify --end-of-options refs/heads/nope",
+                                                  "branch --show-current"}));
 
   auto again = branches.Create("feature/x");
   ASSERT_FALSE(again.ok());
@@ -94,8 +96,10 @@ TEST_F(OperationsTest, DeletingAnUnmergedBranchCarriesGitsReason) {
   EXPECT_TRUE(branches.Exists("unmerged"));
   ASSERT_TRUE(branches.Delete("unmerged", true).ok());
   EXPECT_FALSE(branches.Exists("unmerged"));
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch -d unmerged", "rev-parse --verify refs/heads/unmerged",
-                                                  "branch -D unmerged", "rev-parse --verify refs/heads/unmerged"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"branch -d --end-of-options unmerged",
+                                                  "rev-parse --verify --end-of-options refs/heads/unmerged",
+                                                  "branch -D --end-of-options unmerged",
+                                                  "rev-parse --verify --end-of-options refs/heads/unmerged"}));
 }
 
 TEST_F(OperationsTest, CommitManager) {
@@ -158,7 +162,11 @@ TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
   ASSERT_TRUE(r.err.has_value());
   EXPECT_EQ(r.err->Message(), "rebase conflict detected, auto-aborted");
   EXPECT_EQ(r.err->Cause(), nullptr);
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rebase main", "rebase --abort"}));
+  EXPECT_EQ(git.Take(),
+            (std::vector<std::string>{"rebase --end-of-options main",
+                                      "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD "
+                                      "--git-path CHERRY_PICK_HEAD --git-path REVERT_HEAD",
+                                      "ls-files --unmerged -z", "rebase --abort"}));
 
   EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
   EXPECT_EQ(repo.Git({"branch", "--show-current"}), "topic");
@@ -185,7 +193,11 @@ TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
   EXPECT_FALSE(r.hasConflict);
   ASSERT_TRUE(r.err.has_value());
   EXPECT_TRUE(r.err->Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << r.err->Message();
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rebase "}));
+  // Nothing started, so there is nothing to abort.
+  std::vector<std::string> runs = git.Take();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], "rebase --end-of-options ");
+  EXPECT_TRUE(runs[1].starts_with("rev-parse --git-path")) << runs[1];
 
   auto abort = git::NewRebaseManager(repo.path()).AbortRebase();
   ASSERT_FALSE(abort.ok());
@@ -193,12 +205,54 @@ TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
       << abort.error().Message();
 }
 
-TEST(IsConflictOutput, Texts) {
-  EXPECT_TRUE(git::IsConflictOutput("CONFLICT (content): Merge conflict in a.txt"));
-  EXPECT_TRUE(git::IsConflictOutput("could not apply 1234... resolve the conflict"));
-  EXPECT_TRUE(git::IsConflictOutput("error: Failed to merge in the changes."));
-  EXPECT_FALSE(git::IsConflictOutput("fatal: invalid upstream 'x'"));
-  EXPECT_FALSE(git::IsConflictOutput("Conflict"));
+// A rebase that stops without a conflict (an untracked file in the way of one of its
+// commits) is aborted too, and git's reason is kept for the user.
+TEST_F(OperationsTest, RebaseThatStopsWithoutAConflictIsAbortedWithGitsReason) {
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("notes.txt", "tracked for a while\n");
+  repo.Commit("add notes");
+  repo.Git({"rm", "-q", "notes.txt"});
+  repo.Commit("drop notes");
+  std::string before = repo.Git({"rev-parse", "HEAD"});
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("main.txt", "more\n");
+  repo.Commit("main moves");
+  repo.Git({"checkout", "-q", "topic"});
+  repo.Write("notes.txt", "the user's own notes\n");
+
+  git::RebaseResult r = git::NewRebaseManager(repo.path()).RebaseCommit("main");
+  EXPECT_FALSE(r.hasConflict);
+  ASSERT_TRUE(r.err.has_value());
+  EXPECT_TRUE(r.err->Message().starts_with("rebase stopped halfway, auto-aborted: exit status 1, output: "))
+      << r.err->Message();
+  EXPECT_NE(r.err->Message().find("notes.txt"), std::string::npos) << r.err->Message();
+  EXPECT_EQ(repo.Git({"rev-parse", "HEAD"}), before);
+  EXPECT_EQ(repo.Git({"branch", "--show-current"}), "topic");
+  EXPECT_EQ(testing_support::ReadFile(repo.path() + "/notes.txt"), "the user's own notes\n");
+}
+
+// Branch and revision names that look like options reach git as names.
+TEST_F(OperationsTest, NamesThatLookLikeOptionsStayNames) {
+  git::BranchManager branches = git::NewBranchManager(repo.path());
+  std::string head = repo.Git({"rev-parse", "HEAD"});
+  for (const std::string name : {"-D", "--mirror", "--exec=touch${IFS}pwned"}) {
+    SCOPED_TRACE(name);
+    // git itself refuses to make such a branch, but update-ref can.
+    EXPECT_FALSE(branches.Create(name).ok());
+    repo.Git({"update-ref", "refs/heads/" + name, head});
+    EXPECT_TRUE(branches.Exists(name));
+    ASSERT_TRUE(branches.Delete(name, false).ok());
+    EXPECT_FALSE(branches.Exists(name));
+  }
+  EXPECT_EQ(repo.Git({"branch", "--list"}), "* main");
+
+  // A worktree folder whose name starts with "-", relative to the repository.
+  repo.Git({"branch", "topic"});
+  git::WorktreeManager worktrees = git::NewWorktreeManager(repo.path());
+  ASSERT_TRUE(worktrees.Create("-wt", "topic").ok());
+  EXPECT_EQ(repo.Git({"branch", "--show-current"}, repo.path() + "/-wt"), "topic");
+  ASSERT_TRUE(worktrees.RemoveClean("-wt").ok());
+  EXPECT_FALSE(std::filesystem::exists(repo.path() + "/-wt"));
 }
 
 TEST_F(OperationsTest, WorktreeAddListRemove) {
@@ -217,8 +271,9 @@ TEST_F(OperationsTest, WorktreeAddListRemove) {
   EXPECT_EQ((*list)[1].Commit, repo.Git({"rev-parse", "topic"}));
   repo.Write("dirty.txt", "x\n", path);
   ASSERT_TRUE(worktrees.Remove(path).ok());  // forced: changes do not stop it
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add " + path + " topic", "worktree list --porcelain -z",
-                                                  "worktree remove " + path + " --force"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"worktree add --end-of-options " + path + " topic",
+                                                  "worktree list --porcelain -z",
+                                                  "worktree remove --force --end-of-options " + path}));
   EXPECT_FALSE(std::filesystem::exists(path));
 
   auto missing = worktrees.Create(scratch / "other", "no-such-branch");

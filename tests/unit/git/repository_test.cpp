@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/harness.h"
@@ -97,7 +98,7 @@ TEST_F(RepositoryTest, OutsideARepository) {
   EXPECT_EQ(diff.error().Message(), "exit status 128");
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir", "branch --show-current",
                                                   "status --porcelain", "rev-parse --git-dir",
-                                                  "rev-list --count main..HEAD"}));
+                                                  "rev-list --count --end-of-options refs/heads/main..HEAD --"}));
 }
 
 TEST_F(RepositoryTest, IsGitRepository) {
@@ -128,7 +129,7 @@ TEST_F(RepositoryTest, CurrentBranchAndChanges) {
 }
 
 TEST_F(RepositoryTest, CommitCountDifference) {
-  repo.Git({"tag", "start"});
+  repo.Git({"branch", "start"});
   repo.Git({"branch", "base"});
   for (int i = 0; i < 5; ++i) {
     repo.Write("base.txt", std::to_string(i));
@@ -145,7 +146,8 @@ TEST_F(RepositoryTest, CommitCountDifference) {
   auto diff = git::GetCommitCountDifference(repo.path(), "tip");
   ASSERT_TRUE(diff.ok());
   EXPECT_EQ(*diff, -2);
-  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-list --count tip..HEAD", "rev-list --count HEAD..tip"}));
+  EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-list --count --end-of-options refs/heads/tip..HEAD --",
+                                                  "rev-list --count --end-of-options HEAD..refs/heads/tip --"}));
 
   diff = git::GetCommitCountDifference(repo.path(), "start");
   ASSERT_TRUE(diff.ok());
@@ -159,6 +161,112 @@ TEST_F(RepositoryTest, CommitCountDifference) {
   ASSERT_FALSE(diff.ok());
   EXPECT_EQ(diff.error().Message(), "exit status 128");
   EXPECT_EQ(git.Take().size(), 5u);  // the unknown base stops after its first run
+}
+
+TEST(ParseGitPaths, EachPathEndsWithItsName) {
+  const std::vector<std::string_view> names = {"rebase-merge", "MERGE_HEAD"};
+  EXPECT_EQ(git::ParseGitPaths(".git/rebase-merge\n.git/MERGE_HEAD\n", names),
+            (std::vector<std::string>{".git/rebase-merge", ".git/MERGE_HEAD"}));
+  // A line break inside a folder's name does not split a path.
+  EXPECT_EQ(git::ParseGitPaths("/a\nb/.git/worktrees/x/rebase-merge\n/a\nb/.git/worktrees/x/MERGE_HEAD\n", names),
+            (std::vector<std::string>{"/a\nb/.git/worktrees/x/rebase-merge", "/a\nb/.git/worktrees/x/MERGE_HEAD"}));
+  EXPECT_TRUE(git::ParseGitPaths(".git/rebase-merge\n", names).empty());
+  EXPECT_TRUE(git::ParseGitPaths("", names).empty());
+}
+
+TEST(ParseNameStatus, Entries) {
+  using git::TreeChange;
+  using namespace std::string_view_literals;
+  EXPECT_EQ(git::ParseNameStatus("A\0new file\0D\0gone\0M\0a\nb\0"sv),
+            (std::vector<TreeChange>{{'A', "new file"}, {'D', "gone"}, {'M', "a\nb"}}));
+  EXPECT_TRUE(git::ParseNameStatus("").empty());
+}
+
+// Each unfinished git command, left the way a user leaves it, and nothing once it is done.
+TEST_F(RepositoryTest, OperationInProgress) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> leave;  // git runs in the repository; the last fails
+    git::Operation want;
+    std::vector<std::string> finish;
+  };
+  // topic and main change the same line.
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("README.md", "topic\n");
+  repo.Commit("topic edit");
+  repo.Git({"checkout", "-q", "main"});
+  repo.Write("README.md", "main\n");
+  repo.Commit("main edit");
+  std::string patch = scratch / "topic.patch";
+  testing_support::WriteFile(patch, repo.Git({"format-patch", "-1", "--stdout", "topic"}) + "\n");
+  const Case cases[] = {
+      {"merge", {{"merge", "topic"}}, git::Operation::Merge, {"merge", "--abort"}},
+      {"cherry-pick", {{"cherry-pick", "topic"}}, git::Operation::CherryPick, {"cherry-pick", "--abort"}},
+      {"revert", {{"revert", "--no-edit", "HEAD~1"}}, git::Operation::Revert, {"revert", "--abort"}},
+      {"rebase", {{"checkout", "-q", "topic"}, {"rebase", "main"}}, git::Operation::Rebase, {"rebase", "--abort"}},
+      {"older rebase", {{"checkout", "-q", "topic"}, {"rebase", "--apply", "main"}}, git::Operation::Rebase,
+       {"rebase", "--abort"}},
+      {"am", {{"am", "-3", patch}}, git::Operation::Am, {"am", "--abort"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.leave.size(); ++i) {
+      std::vector<std::string> argv{"git"};
+      argv.insert(argv.end(), c.leave[i].begin(), c.leave[i].end());
+      auto r = env.Run(argv, repo.path());
+      EXPECT_EQ(r.status != 0, i + 1 == c.leave.size()) << r.out << r.err;
+    }
+    auto op = git::GetOperationInProgress(repo.path());
+    ASSERT_TRUE(op.ok()) << op.error().Message();
+    EXPECT_EQ(*op, c.want);
+    // Also asked from a subfolder, whose git paths come relative to it.
+    std::filesystem::create_directories(repo.path() + "/sub");
+    op = git::GetOperationInProgress(repo.path() + "/sub");
+    ASSERT_TRUE(op.ok());
+    EXPECT_EQ(*op, c.want);
+
+    repo.Git(c.finish);
+    repo.Git({"checkout", "-q", "main"});
+    op = git::GetOperationInProgress(repo.path());
+    ASSERT_TRUE(op.ok());
+    EXPECT_EQ(*op, git::Operation::None);
+  }
+  EXPECT_FALSE(git::GetOperationInProgress(scratch.path()).ok());
+}
+
+// What a checkout of `topic` would overwrite in main's folder: only what git does not track.
+TEST_F(RepositoryTest, UntrackedInTheWay) {
+  repo.Write(".gitignore", "*.env\nbuild/\ncache\n");
+  repo.Write("docs/guide.md", "tracked folder\n");
+  repo.Write("tool", "tracked file\n");
+  repo.Commit("layout");
+  repo.Git({"checkout", "-q", "-b", "topic"});
+  repo.Write("local.env", "example\n");          // an ignored file main's folder also has
+  repo.Write("build/out.txt", "example\n");      // inside an ignored folder
+  repo.Write("cache/index", "example\n");        // where main's folder has an ignored file
+  repo.Write("fresh.txt", "new\n");              // nothing in main's folder
+  repo.Git({"rm", "-q", "-r", "docs", "tool"});
+  repo.Write("docs", "now a file\n");            // a tracked folder becomes a file
+  repo.Write("tool/run.sh", "now a folder\n");   // a tracked file becomes a folder
+  repo.Git({"add", "-f", "."});
+  repo.Git({"commit", "-q", "-m", "topic layout"});
+  repo.Git({"checkout", "-q", "main"});
+
+  auto none = git::UntrackedInTheWay(repo.path(), "refs/heads/topic");
+  ASSERT_TRUE(none.ok()) << none.error().Message();
+  EXPECT_EQ(*none, std::vector<std::string>{});
+
+  repo.Write("local.env", "SECRET=mine\n");
+  repo.Write("build/out.txt", "my build\n");
+  repo.Write("build/other.txt", "another\n");
+  repo.Write("cache", "my cache\n");
+  auto found = git::UntrackedInTheWay(repo.path(), "refs/heads/topic");
+  ASSERT_TRUE(found.ok());
+  std::vector<std::string> sorted = *found;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"build/out.txt", "cache", "local.env"}));
+
+  EXPECT_FALSE(git::UntrackedInTheWay(repo.path(), "refs/heads/no-such-branch").ok());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Key naming from raw terminal bytes, whole and in pieces.
 #include "platform/keys.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,5 @@
 // The terminal loop on a real pseudo-terminal: raw mode, keys, drawing in place, signals.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>

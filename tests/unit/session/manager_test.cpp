@@ -45,8 +45,10 @@ TEST_F(ManagerTest, CreateSessionFromADescription) {
 
   ASSERT_TRUE(manager.CreateSession("Add login page").ok());
   std::string path = store("add-login-page");
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify refs/heads/feature/add-login-page",
-                              "branch feature/add-login-page", "worktree add " + path + " feature/add-login-page"}));
+  EXPECT_EQ(git.Take(), (Runs{"branch --show-current",
+                              "rev-parse --verify --end-of-options refs/heads/feature/add-login-page",
+                              "branch --end-of-options feature/add-login-page",
+                              "worktree add --end-of-options " + path + " feature/add-login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/add-login-page");
   auto wtPath = manager.WorktreePath("add-login-page");
   ASSERT_TRUE(wtPath.ok());
@@ -93,7 +95,8 @@ TEST_F(ManagerTest, CreateSessionChecksInOrder) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "worktree already exists: " + store("taken"));
   EXPECT_TRUE(errors::IsWorktreeExists(s.error()));
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify refs/heads/feature/taken"}));
+  EXPECT_EQ(git.Take(),
+            (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken"}));
   EXPECT_FALSE(hasBranch("feature/taken"));
 }
 
@@ -126,9 +129,10 @@ TEST_F(ManagerTest, FailedWorktreeStepTakesTheBranchBack) {
   errors::Status s = manager.CreateSession("Doomed");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "failed to create worktree: exit status 128, output: fatal: refused by test\n");
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify refs/heads/feature/doomed",
-                              "branch feature/doomed", "worktree add " + store("doomed") + " feature/doomed",
-                              "branch -d feature/doomed"}));
+  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/doomed",
+                              "branch --end-of-options feature/doomed",
+                              "worktree add --end-of-options " + store("doomed") + " feature/doomed",
+                              "branch -d --end-of-options feature/doomed"}));
   EXPECT_FALSE(hasBranch("feature/doomed"));
   EXPECT_TRUE(fs::is_directory(store()));
 }
@@ -187,8 +191,8 @@ TEST_F(ManagerTest, CheckoutSession) {
   GitRecorder git;
   ASSERT_TRUE(manager.CheckoutSession("feature/login-page").ok());
   std::string path = store("feature-login-page");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify refs/heads/feature/login-page", "branch --show-current",
-                              "worktree add " + path + " feature/login-page"}));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/feature/login-page",
+                              "branch --show-current", "worktree add --end-of-options " + path + " feature/login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/login-page");
 
   errors::Status s = manager.CheckoutSession("main");
@@ -207,7 +211,7 @@ TEST_F(ManagerTest, CheckoutSession) {
   EXPECT_EQ(errors::ErrorHint(s.error()), "");
   EXPECT_TRUE(fs::is_directory(store()));
   EXPECT_TRUE(hasBranch("busy"));
-  EXPECT_EQ(git.Take().back(), "worktree add " + store("busy") + " busy");
+  EXPECT_EQ(git.Take().back(), "worktree add --end-of-options " + store("busy") + " busy");
 }
 
 TEST_F(ManagerTest, CheckoutOfABranchOnlyOnARemote) {
@@ -221,7 +225,7 @@ TEST_F(ManagerTest, CheckoutOfABranchOnlyOnARemote) {
   EXPECT_TRUE(errors::IsBranchNotFound(s.error()));
   EXPECT_EQ(errors::ErrorHint(s.error()), "Use 'git branch -a' to see available branches");
   EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir", "rev-parse --show-toplevel",
-                              "rev-parse --verify refs/heads/remote-only"}));
+                              "rev-parse --verify --end-of-options refs/heads/remote-only"}));
 }
 
 TEST_F(ManagerTest, RemoveSession) {
@@ -232,18 +236,20 @@ TEST_F(ManagerTest, RemoveSession) {
 
   GitRecorder git;
   ASSERT_TRUE(manager.RemoveSession(store("unmerged"), true, "feature/unmerged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove " + store("unmerged") + " --force", "branch -d feature/unmerged",
-                              "branch -D feature/unmerged"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("unmerged"),
+                              "branch -d --end-of-options feature/unmerged",
+                              "branch -D --end-of-options feature/unmerged"}));
   EXPECT_FALSE(hasBranch("feature/unmerged"));
   EXPECT_FALSE(fs::exists(store("unmerged")));
 
   ASSERT_TRUE(manager.RemoveSession(store("merged"), true, "feature/merged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove " + store("merged") + " --force", "branch -d feature/merged"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("merged"),
+                              "branch -d --end-of-options feature/merged"}));
   EXPECT_FALSE(hasBranch("feature/merged"));
 
   ASSERT_TRUE(manager.RemoveSession(store("keep"), false, "feature/keep").ok());
   EXPECT_TRUE(hasBranch("feature/keep"));
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove " + store("keep") + " --force"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("keep")}));
 
   errors::Status s = manager.RemoveSession(store("keep"), true, "feature/keep");
   ASSERT_FALSE(s.ok());
@@ -280,7 +286,8 @@ TEST_F(ManagerTest, CommitAndRebaseSession) {
   ASSERT_TRUE(manager.CommitAndRebaseSession(path, "Add feature").ok());
   std::string sessionHead = repo.Git({"rev-parse", "HEAD"}, path);
   EXPECT_EQ(git.Take(), (Runs{"status --porcelain", "add -A", "commit -m Add feature", "rev-parse HEAD",
-                              "rebase " + sessionHead}));
+                              "diff-tree -r -z --no-renames --name-status --end-of-options HEAD " + sessionHead + " --",
+                              "rebase --end-of-options " + sessionHead}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), sessionHead);
 }
 
@@ -311,7 +318,10 @@ TEST_F(ManagerTest, RebaseSession) {
 
   GitRecorder git;
   ASSERT_TRUE(manager.RebaseSession(path).ok());
-  EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rebase feature/base"}));
+  EXPECT_EQ(git.Take(),
+            (Runs{"branch --show-current",
+                  "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/base --",
+                  "rebase --end-of-options refs/heads/feature/base"}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), repo.Git({"rev-parse", "feature/base"}));
 
   errors::Status s = manager.RebaseSession(scratch.path());

@@ -1,7 +1,7 @@
 // The session selector model: keys to state, and the view's exact text and styles.
 #include "ui/selector.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,0 +1,29 @@
+// Interrupts (ctrl-c, a request to end, a closed terminal) that must not end the program
+// in the middle of a step that is to be finished or undone first.
+#pragma once
+
+namespace platform {
+
+// While one lives, an interrupt is recorded instead of ending the process: a child that
+// runs meanwhile still gets the terminal's ctrl-c and ends as it would, and the caller
+// asks Interrupted() at its next step to undo what it made. Scopes nest; the outermost
+// one puts back the handling that was there before. An interrupt that was being ignored
+// when the scope began (nohup) stays ignored.
+class InterruptScope {
+ public:
+  InterruptScope();
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+};
+
+// Whether an interrupt came during a scope of this run. It stays recorded after the
+// scope ends, so the end of the program can report it.
+bool Interrupted();
+
+// Ends the process as the recorded interrupt would have ended it, so the exit status
+// still says so (on POSIX: killed by that signal); returns when none came. The caller
+// flushes its output first.
+void ExitIfInterrupted();
+
+}  // namespace platform

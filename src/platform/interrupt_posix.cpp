@@ -1,0 +1,62 @@
+// Interrupts on POSIX: SIGINT, SIGTERM and SIGHUP recorded by a handler while a scope lives.
+#include <signal.h>
+#include <unistd.h>
+
+#include <iterator>
+
+#include "platform/interrupt.h"
+
+namespace platform {
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The first signal that came; 0 for none.
+volatile sig_atomic_t gSignal = 0;
+int gDepth = 0;
+struct sigaction gSaved[std::size(kSignals)];
+
+extern "C" void onInterrupt(int sig) {
+  if (gSignal == 0) gSignal = sig;
+}
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+  if (gDepth++ > 0) return;
+  struct sigaction record {};
+  record.sa_handler = onInterrupt;
+  sigemptyset(&record.sa_mask);
+  // Reads and waits carry on, so the child in progress is waited for to its end.
+  record.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], nullptr, &gSaved[i]);
+    if (gSaved[i].sa_handler == SIG_IGN) continue;
+    ::sigaction(kSignals[i], &record, nullptr);
+  }
+}
+
+InterruptScope::~InterruptScope() {
+  if (--gDepth > 0) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &gSaved[i], nullptr);
+}
+
+bool Interrupted() { return gSignal != 0; }
+
+void ExitIfInterrupted() {
+  int sig = gSignal;
+  if (sig == 0) return;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  // Only reached when the signal cannot end us; the shells' number for it then.
+  ::_exit(128 + sig);
+}
+
+}  // namespace platform

@@ -1,0 +1,182 @@
+// Interrupts in the middle of a command, sent while git stands at a chosen step: ctrl-c
+// typed at the terminal, a request to end, a hang-up. What the command made is taken
+// back, a rebase it started is aborted, and the exit status still says the program was
+// killed by that signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+#include "support/pty.h"
+#include "support/sessions.h"
+#include "support/stop_point.h"
+#include "support/worktrees.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::PtyProcess;
+using testing_support::Repo;
+using testing_support::StopPoint;
+using testing_support::TandrelBin;
+using testing_support::TempDir;
+using testing_support::TestEnv;
+
+struct Interrupt {
+  const char* name;
+  int signal;
+  // ctrl-c at the terminal reaches the whole foreground group, git included; a signal
+  // sent to the program alone lets git run to its end.
+  bool typed;
+};
+
+const Interrupt kInterrupts[] = {{"CtrlC", SIGINT, true}, {"Term", SIGTERM, false}, {"Hangup", SIGHUP, false}};
+
+std::string interruptName(const testing::TestParamInfo<Interrupt>& info) { return info.param.name; }
+
+// Interrupts a program whose git waits at `stop`, and lets git go on where it still lives.
+void interrupt(PtyProcess& p, StopPoint& stop, const Interrupt& how) {
+  if (how.typed) {
+    p.Write("\x03");
+    return;
+  }
+  ::kill(p.Pid(), how.signal);
+  stop.Release();
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class InterruptedCreate : public testing::TestWithParam<Interrupt> {};
+
+// Between making the branch and adding its worktree.
+TEST_P(InterruptedCreate, TakesBackWhatItMade) {
+  const Interrupt& how = GetParam();
+  TestEnv env;
+  Repo repo(env, "shop");
+  TempDir bin;
+  StopPoint stop;
+  testing_support::StopGitAt(env, "worktree add", stop, bin);
+
+  PtyProcess p(env, {TandrelBin(), "create"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("What are you working on? "));
+  p.Write("Add login\n");
+  ASSERT_TRUE(stop.WaitReached());
+  ASSERT_TRUE(testing_support::HasBranch(repo, "feature/add-login"));
+  interrupt(p, stop, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  EXPECT_TRUE(contains(p.Output(), "✗ interrupted, nothing was created")) << p.Output();
+  EXPECT_FALSE(contains(p.Output(), "cd ")) << p.Output();
+  EXPECT_FALSE(testing_support::HasBranch(repo, "feature/add-login"));
+  EXPECT_FALSE(fs::exists(testing_support::StorePath(env, "shop", "add-login")));
+  EXPECT_EQ(testing_support::ListWorktrees(repo).size(), 1u);
+
+  // Nothing is in the way of trying again.
+  auto again = env.Tandrel({}, repo.path(), "Add login\n");
+  EXPECT_TRUE(contains(again.out, "✓ Created session: add-login\n")) << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCreate, testing::ValuesIn(kInterrupts), interruptName);
+
+// A repository whose main branch and a session's branch each have a commit of their own,
+// so a rebase of either onto the other really replays a commit.
+struct Diverged {
+  TestEnv env;
+  Repo repo{env};
+  std::string session = testing_support::AddSession(env, repo, "topic", "feature/topic");
+
+  Diverged() {
+    env.Set("NO_COLOR", "1");
+    repo.Write("topic.txt", "topic\n", session);
+    repo.Commit("topic work", session);
+    repo.Write("main.txt", "main\n");
+    repo.Commit("main work");
+  }
+  std::string Head(const std::string& dir) const { return repo.Git({"rev-parse", "HEAD"}, dir); }
+};
+
+class InterruptedRebase : public testing::TestWithParam<Interrupt> {};
+
+// In the middle of git's rebase, after it moved to the commit it rebases onto.
+TEST_P(InterruptedRebase, LeavesNoRebaseBehind) {
+  const Interrupt& how = GetParam();
+  Diverged d;
+  std::string before = d.Head(d.repo.path());
+  StopPoint stop;
+  testing_support::StopInPostCheckout(d.repo, stop);
+
+  PtyProcess p(d.env, {TandrelBin(), "rebase", "feature/topic"}, d.repo.path());
+  ASSERT_TRUE(stop.WaitReached());
+  ASSERT_TRUE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+  interrupt(p, stop, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+  EXPECT_EQ(d.repo.Git({"branch", "--show-current"}), "main");
+  EXPECT_EQ(d.repo.Git({"status", "--porcelain"}), "");
+  if (how.typed) {
+    // git was stopped halfway: the branch is back where it was.
+    EXPECT_TRUE(contains(p.Output(), "✗ Failed: rebase interrupted, auto-aborted")) << p.Output();
+    EXPECT_EQ(d.Head(d.repo.path()), before);
+  } else {
+    // git was not interrupted and finished the rebase.
+    EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased feature/topic onto main")) << p.Output();
+    EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}), d.Head(d.session));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedRebase, testing::ValuesIn(kInterrupts), interruptName);
+
+class InterruptedFanout : public testing::TestWithParam<Interrupt> {};
+
+// In the middle of the first of two rebases: the second never starts.
+TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
+  const Interrupt& how = GetParam();
+  Diverged d;
+  testing_support::AddSession(d.env, d.repo, "other", "feature/other");
+  std::string other = testing_support::StorePath(d.env, "proj", "other");
+  d.repo.Write("other.txt", "other\n", other);
+  d.repo.Commit("other work", other);
+  d.repo.Write("more.txt", "more\n");
+  d.repo.Commit("more main work");
+
+  // The targets in git's list order: the first is interrupted, the second untouched.
+  std::vector<std::string> paths, branches;
+  for (const auto& wt : testing_support::ListWorktrees(d.repo)) {
+    if (wt.path == d.repo.path()) continue;
+    paths.push_back(wt.path);
+    branches.push_back(wt.branch);
+  }
+  ASSERT_EQ(paths.size(), 2u);
+  std::string firstBefore = d.Head(paths[0]);
+  std::string secondBefore = d.Head(paths[1]);
+  StopPoint stop;
+  testing_support::StopInPostCheckout(d.repo, stop);
+
+  PtyProcess p(d.env, {TandrelBin(), "fanout"}, d.repo.path());
+  ASSERT_TRUE(p.WaitFor("Continue? (yes/no): "));
+  p.Write("yes\n");
+  ASSERT_TRUE(stop.WaitReached());
+  ASSERT_TRUE(testing_support::RebaseInProgress(d.repo, paths[0]));
+  interrupt(p, stop, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  for (const std::string& path : paths) EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, path)) << path;
+  EXPECT_EQ(d.repo.Git({"branch", "--show-current"}, paths[0]), branches[0]);
+  EXPECT_EQ(d.Head(paths[1]), secondBefore);
+  EXPECT_FALSE(contains(p.Output(), "Fanout Complete")) << p.Output();
+  if (how.typed) {
+    const std::string stopped = "  ✗ Failed: rebase interrupted, auto-aborted\r\n✗ Fanout stopped at ";
+    EXPECT_TRUE(contains(p.Output(), stopped + branches[0] + "\r\n")) << p.Output();
+    EXPECT_EQ(d.Head(paths[0]), firstBefore);
+  } else {
+    EXPECT_TRUE(contains(p.Output(), "  ✓ Success\r\n✗ Fanout interrupted before " + branches[1] + "\r\n"))
+        << p.Output();
+    EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}, paths[0]), d.Head(d.repo.path()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedFanout, testing::ValuesIn(kInterrupts), interruptName);
+
+}  // namespace

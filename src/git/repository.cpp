@@ -3,11 +3,7 @@
 
 #include <algorithm>
 #include <climits>
-<<<<<<< HEAD
-=======
-#include <filesystem>
 #include <set>
->>>>>>> main
 
 #include "git/run.h"
 #include "platform/env.h"
@@ -43,7 +39,7 @@ int leadingInt(std::string_view text) {
 
 // A path git printed, relative to the folder it ran in unless absolute.
 std::string inFolder(const std::string& dir, const std::string& path) {
-  if (path.starts_with('/') || dir.empty()) return path;
+  if (platform::IsAbsPath(path) || dir.empty()) return path;
   return platform::JoinPath({dir, path});
 }
 

@@ -1,9 +1,5 @@
 // Whole-file reads and writes and folder creation on POSIX.
 #include <fcntl.h>
-<<<<<<< HEAD
-=======
-#include <fmt/core.h>
->>>>>>> main
 #include <sys/stat.h>
 #include <unistd.h>
 

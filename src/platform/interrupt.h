@@ -18,7 +18,9 @@ class InterruptScope {
 };
 
 // Whether an interrupt came during a scope of this run. It stays recorded after the
-// scope ends, so the end of the program can report it.
+// scope ends, so the end of the program can report it. From then on the children the
+// program starts (to undo what was left halfway) are out of reach of the terminal's
+// ctrl-c and hang-up, so pressing ctrl-c again does not stop the undoing too.
 bool Interrupted();
 
 // Ends the process as the recorded interrupt would have ended it, so the exit status

@@ -25,7 +25,9 @@ struct ProcessResult {
 
 // Runs `program` with `args` in `dir` (the inherited folder when empty) and waits.
 // Standard input is /dev/null except in Interactive mode. Our own stdout and stderr
-// are flushed first, so the child's output lands after what we printed.
+// are flushed first, so the child's output lands after what we printed. Once an
+// interrupt was recorded (interrupt.h), a child other than an Interactive one no longer
+// gets the terminal's ctrl-c: it undoes what the interrupt left halfway.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, OutputMode mode);
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/env.h"
+#include "platform/interrupt.h"
 
 extern char** environ;
 
@@ -174,7 +175,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  // After an interrupt, what runs undoes half-done work: in a process group of its own,
+  // a second ctrl-c or the terminal's hang-up does not stop it halfway too.
+  if (Interrupted() && mode != OutputMode::Interactive) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::fflush(stdout);
   std::fflush(stderr);

@@ -1,7 +1,7 @@
 // The session manager: sessions are created, opened, listed, removed and rebased here.
 #include "session/manager.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "git/commit.h"
 #include "git/rebase.h"

@@ -179,4 +179,29 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedFanout, testing::ValuesIn(kInterrupts), interruptName);
 
+// ctrl-c pressed again while the rebase is being aborted does not stop the abort.
+TEST(InterruptedTwice, TheUndoRunsToItsEnd) {
+  Diverged d;
+  std::string before = d.Head(d.repo.path());
+  TempDir bin;
+  StopPoint rebasing, aborting;
+  testing_support::StopInPostCheckout(d.repo, rebasing);
+  testing_support::StopGitAt(d.env, "rebase --abort", aborting, bin);
+
+  PtyProcess p(d.env, {TandrelBin(), "rebase", "feature/topic"}, d.repo.path());
+  ASSERT_TRUE(rebasing.WaitReached());
+  p.Write("\x03");
+  ASSERT_TRUE(aborting.WaitReached());
+  p.Write("\x03");
+  // The terminal shows each ctrl-c once it has sent the signal.
+  ASSERT_TRUE(p.WaitFor("^C^C")) << p.Output();
+  aborting.Release();
+
+  EXPECT_EQ(p.Wait(), 128 + SIGINT);
+  EXPECT_TRUE(contains(p.Output(), "✗ Failed: rebase interrupted, auto-aborted")) << p.Output();
+  EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+  EXPECT_EQ(d.Head(d.repo.path()), before);
+  EXPECT_EQ(d.repo.Git({"branch", "--show-current"}), "main");
+}
+
 }  // namespace

@@ -44,6 +44,9 @@ class Command {
   bool Hidden = false;     // left out of help lists
   Handler Run;             // empty for a command that only groups others
   Completer CompleteArgs;  // values offered by the completion scripts (session names, say)
+  // When not empty, the only words the command takes: any other is a parser error, and
+  // completion offers these.
+  std::vector<std::string> ValidArgs;
   // The words after the command go to the handler as they are: no flags, no help flag.
   bool RawArgs = false;
 
@@ -80,5 +83,12 @@ class Command {
 // parses its flags, checks its argument rule and runs its handler. Parser errors go
 // to standard error. Returns the process's exit status.
 int Execute(Command& root, const std::vector<std::string>& args);
+
+// The completion code that the shell wrapper for `shell` ("bash", "zsh", "fish" or
+// "powershell") carries, for the program at the root of `cmd`'s tree: the script `completion <shell>` prints, with descriptions, less
+// its comments on loading it, and for zsh less the registration (compdef exists only
+// once compinit has run, which the wrapper may have to wait for). Empty for any other
+// shell.
+std::string WrapperCompletion(const Command& cmd, std::string_view shell);
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -46,10 +47,24 @@ std::string script(std::string_view text, const Command& root, bool describe) {
   return out;
 }
 
-void addShell(Command& completion, std::string_view shell, std::string_view text) {
+// A shell's script in its parts; `registration` is set only where the wrapper registers
+// the function its own way.
+struct ShellScript {
+  std::string_view shell, header, body, registration;
+};
+
+constexpr std::array<ShellScript, 4> kShellScripts{{
+    {"bash", texts::kBashScriptHeader, texts::kBashScriptBody, ""},
+    {"zsh", texts::kZshScriptHeader, texts::kZshScriptBody, texts::kZshScriptRegistration},
+    {"fish", texts::kFishScriptHeader, texts::kFishScriptBody, ""},
+    {"powershell", texts::kPowerShellScriptHeader, texts::kPowerShellScriptBody, ""},
+}};
+
+void addShell(Command& completion, const ShellScript& parts) {
   auto c = std::make_unique<Command>();
-  c->Use = shell;
-  c->Short = fmt::format(texts::kCompletionShellShort, shell);
+  c->Use = parts.shell;
+  c->Short = fmt::format(texts::kCompletionShellShort, parts.shell);
+  std::string text = std::string(parts.header) + std::string(parts.body) + std::string(parts.registration);
   c->Run = [text](Command& cmd, const std::vector<std::string>&) {
     std::string out = script(text, RootOf(cmd), !cmd.GetBool(kNoDescriptions));
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -130,7 +145,11 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
         if (startsWith(c->Name(), toComplete)) candidates.push_back(c->Name() + "\t" + c->Short);
       }
     }
-    if (cmd.CompleteArgs && (cmd.Args == ArgRule::None || takesMoreWords(cmd, positional.size()))) {
+    if (!cmd.ValidArgs.empty() && takesMoreWords(cmd, positional.size())) {
+      for (const std::string& value : cmd.ValidArgs) {
+        if (startsWith(value, toComplete)) candidates.push_back(value);
+      }
+    } else if (cmd.CompleteArgs && (cmd.Args == ArgRule::None || takesMoreWords(cmd, positional.size()))) {
       for (std::string& value : cmd.CompleteArgs(positional, toComplete)) {
         if (startsWith(value, toComplete)) candidates.push_back(std::move(value));
       }
@@ -151,10 +170,7 @@ void AddCompletionCommands(Command& root) {
   auto completion = std::make_unique<Command>();
   completion->Use = texts::kCompletionUse;
   completion->Short = texts::kCompletionShort;
-  addShell(*completion, "bash", texts::kBashScript);
-  addShell(*completion, "zsh", texts::kZshScript);
-  addShell(*completion, "fish", texts::kFishScript);
-  addShell(*completion, "powershell", texts::kPowerShellScript);
+  for (const ShellScript& parts : kShellScripts) addShell(*completion, parts);
   root.AddCommand(std::move(completion));
 
   auto request = std::make_unique<Command>();
@@ -164,6 +180,15 @@ void AddCompletionCommands(Command& root) {
   request->RawArgs = true;
   request->Run = completeRequest;
   root.AddCommand(std::move(request));
+}
+
+std::string WrapperCompletion(const Command& cmd, std::string_view shell) {
+  const Command* root = &cmd;
+  while (root->Parent() != nullptr) root = root->Parent();
+  for (const ShellScript& parts : kShellScripts) {
+    if (parts.shell == shell) return script(parts.body, *root, true);
+  }
+  return "";
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // Dispatch: find the command, parse its flags, check its argument rule, run it.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -107,6 +108,17 @@ std::string checkArgs(const Command& cmd, size_t count) {
       return count >= n ? "" : fmt::format(texts::kMinimumArgs, n, count);
     case ArgRule::AtMost:
       return count <= n ? "" : fmt::format(texts::kMaximumArgs, n, count);
+  }
+  return "";
+}
+
+// The complaint about the first word outside the command's valid words, or "".
+std::string checkValidArgs(const Command& cmd, const std::vector<std::string>& words) {
+  if (cmd.ValidArgs.empty()) return "";
+  for (const std::string& word : words) {
+    if (std::find(cmd.ValidArgs.begin(), cmd.ValidArgs.end(), word) == cmd.ValidArgs.end()) {
+      return fmt::format(texts::kInvalidArg, QuoteString(word), QuoteString(cmd.CommandPath()));
+    }
   }
   return "";
 }
@@ -249,6 +261,9 @@ int Execute(Command& root, const std::vector<std::string>& args) {
     return 0;
   }
   if (std::string complaint = checkArgs(cmd, parsed.positional.size()); !complaint.empty()) {
+    return failWithUsage(cmd, complaint);
+  }
+  if (std::string complaint = checkValidArgs(cmd, parsed.positional); !complaint.empty()) {
     return failWithUsage(cmd, complaint);
   }
   cmd.Run(cmd, parsed.positional);

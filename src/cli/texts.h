@@ -39,6 +39,7 @@ inline constexpr std::string_view kInvalidBool =
 inline constexpr std::string_view kExactArgs = "accepts {} arg(s), received {}";
 inline constexpr std::string_view kMinimumArgs = "requires at least {} arg(s), only received {}";
 inline constexpr std::string_view kMaximumArgs = "accepts at most {} arg(s), received {}";
+inline constexpr std::string_view kInvalidArg = "invalid argument {} for {}";
 inline constexpr std::string_view kUnknownHelpTopic = "Unknown help topic {}\n";
 
 // The help command.
@@ -57,13 +58,14 @@ inline constexpr std::string_view kCompleteRequestUse = "__complete [command-lin
 inline constexpr std::string_view kCompleteRequestShort =
     "Request shell completion choices for the specified command-line";
 
-// Completion scripts. @PROG@ is the program's name, @FUNC@ the same name made
+// Completion scripts, each a header of comments on how to load it and a body that the
+// shell wrapper carries too. @PROG@ is the program's name, @FUNC@ the same name made
 // fit for a shell function name, @DESCRIBE@ 1 to show descriptions, else 0.
 // Each calls "@PROG@ __complete <words before the cursor> <word at the cursor>",
 // which answers with one candidate per line ("name" or "name<TAB>description")
 // and a last line ":<directive>" (bits: 1 error, 2 no space, 4 no file names).
 
-inline constexpr std::string_view kBashScript = R"SH(# bash completion for @PROG@
+inline constexpr std::string_view kBashScriptHeader = R"SH(# bash completion for @PROG@
 #
 # To load completions in the current shell:
 #   source <(@PROG@ completion bash)
@@ -71,7 +73,8 @@ inline constexpr std::string_view kBashScript = R"SH(# bash completion for @PROG
 # ~/.local/share/bash-completion/completions/@PROG@ (bash-completion),
 # or in a file that your ~/.bashrc sources.
 
-__@FUNC@_complete() {
+)SH";
+inline constexpr std::string_view kBashScriptBody = R"SH(__@FUNC@_complete() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local program=${COMP_WORDS[0]}
     # Bash hands over the words as typed, so a leading ~ is still there.
@@ -147,7 +150,7 @@ __@FUNC@_complete() {
 complete -o default -F __@FUNC@_complete @PROG@
 )SH";
 
-inline constexpr std::string_view kZshScript = R"SH(#compdef @PROG@
+inline constexpr std::string_view kZshScriptHeader = R"SH(#compdef @PROG@
 # zsh completion for @PROG@
 #
 # To load completions in the current shell (after compinit):
@@ -155,7 +158,8 @@ inline constexpr std::string_view kZshScript = R"SH(#compdef @PROG@
 # To load them in every new shell, save the output as _@PROG@ in a folder of
 # your $fpath.
 
-_@FUNC@() {
+)SH";
+inline constexpr std::string_view kZshScriptBody = R"SH(_@FUNC@() {
     local program=${(Q)words[1]}
     if [[ $program == "~/"* ]]; then
         program=$HOME/${program#"~/"}
@@ -199,21 +203,24 @@ _@FUNC@() {
     fi
 }
 
-if [[ ${funcstack[1]} == _@FUNC@ ]]; then
+)SH";
+// Left out of the shell wrapper, which registers the function its own way.
+inline constexpr std::string_view kZshScriptRegistration = R"SH(if [[ ${funcstack[1]} == _@FUNC@ ]]; then
     _@FUNC@ "$@"
 else
     compdef _@FUNC@ @PROG@
 fi
 )SH";
 
-inline constexpr std::string_view kFishScript = R"SH(# fish completion for @PROG@
+inline constexpr std::string_view kFishScriptHeader = R"SH(# fish completion for @PROG@
 #
 # To load completions in the current shell:
 #   @PROG@ completion fish | source
 # To load them in every new shell, save the output as
 # ~/.config/fish/completions/@PROG@.fish
 
-function __@FUNC@_complete
+)SH";
+inline constexpr std::string_view kFishScriptBody = R"SH(function __@FUNC@_complete
     set -l words (commandline -opc)
     set -l current (commandline -ct)
     set -l program $words[1]
@@ -245,13 +252,14 @@ complete -c @PROG@ -e
 complete -c @PROG@ -f -a '(__@FUNC@_complete)'
 )SH";
 
-inline constexpr std::string_view kPowerShellScript = R"SH(# powershell completion for @PROG@
+inline constexpr std::string_view kPowerShellScriptHeader = R"SH(# powershell completion for @PROG@
 #
 # To load completions in the current session:
 #   @PROG@ completion powershell | Out-String | Invoke-Expression
 # To load them in every new session, add that line to your $PROFILE.
 
-Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
+)SH";
+inline constexpr std::string_view kPowerShellScriptBody = R"SH(Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
     param($WordToComplete, $CommandAst, $CursorPosition)
 
     # The words before the cursor; the first is the program itself.
@@ -259,7 +267,10 @@ Register-ArgumentCompleter -Native -CommandName '@PROG@' -ScriptBlock {
     $offset = $CursorPosition - $CommandAst.Extent.StartOffset
     if ($offset -lt $line.Length) { $line = $line.Substring(0, $offset) }
     $words = @($line.Trim() -split '\s+')
-    $program = $words[0]
+    # The program itself, not a function of the same name such as the shell wrapper.
+    $program = Get-Command -Name $words[0] -CommandType Application -ErrorAction SilentlyContinue |
+        Select-Object -First 1
+    if (-not $program) { return }
     $rest = @()
     if ($words.Count -gt 1) { $rest = @($words[1..($words.Count - 1)]) }
     if ($rest.Count -eq 0 -or $line -match '\s$') { $rest += '' }

@@ -34,7 +34,7 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
     printErrorWithTip(worktreePath.error());
     return;
   }
-  utils::HandoffDirectory(*worktreePath, utils::InstructionsStyle::InfoFormatNote);
+  handoffDirectory(*worktreePath, InstructionsStyle::InfoFormatNote);
 }
 
 }  // namespace

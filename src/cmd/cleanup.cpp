@@ -64,13 +64,16 @@ void cleanupAllSessions(const session::Manager& manager, const std::vector<git::
   ui::PlainLine();
 
   size_t successCount = 0;
+  bool shellFolderRemoved = false;
   for (const git::SessionInfo& s : worktreeSessions) {
+    bool shellInSession = workingFolderIsIn(s.Path);
     if (errors::Status removed = manager.RemoveSession(s.Path, deleteBranches, s.Branch); !removed) {
       ui::Errorf("✗ Failed to remove {}: {}", s.Name, removed.error().Message());
       continue;
     }
     ui::Successf("✓ Successfully removed: {}", s.Name);
     ++successCount;
+    shellFolderRemoved = shellFolderRemoved || shellInSession;
   }
 
   ui::PlainLine();
@@ -80,6 +83,8 @@ void cleanupAllSessions(const session::Manager& manager, const std::vector<git::
     ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
   }
   switchToMainBranch();
+  // The shell stood in a folder that is gone: move it to the main worktree.
+  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
@@ -143,11 +148,14 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
+  bool shellInSession = workingFolderIsIn(target->Path);
   if (errors::Status removed = remover.RemoveSession(target->Path, deleteBranch, target->Branch); !removed) {
     ui::Errorf("✗ Failed to cleanup session: {}", removed.error().Message());
     return;
   }
   ui::Successf("✓ Cleaned up session: {}", sessionName);
+  // The shell stood in a folder that is gone: move it to the main worktree.
+  if (shellInSession) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
 }
 
 }  // namespace

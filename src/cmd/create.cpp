@@ -66,7 +66,7 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
     printErrorWithTip(worktreePath.error());
     return;
   }
-  utils::HandoffDirectory(*worktreePath, utils::InstructionsStyle::Info);
+  handoffDirectory(*worktreePath, InstructionsStyle::Info);
 }
 
 std::unique_ptr<cli::Command> newCreateCmd() {

@@ -2,7 +2,6 @@
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "ui/console.h"
-#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -18,7 +17,7 @@ void listSessions(cli::Command&, const std::vector<std::string>&) {
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine("Branch: " + chosen->Branch);
   ui::PlainLine("Location: " + chosen->Path);
-  utils::HandoffDirectory(chosen->Path, utils::InstructionsStyle::Plain);
+  handoffDirectory(chosen->Path, InstructionsStyle::Plain);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The root command and the order in which the subcommands are attached.
 #include "cmd/commands.h"
+#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -53,6 +54,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 }
 
 int Execute(const std::vector<std::string>& args) {
+  // Before anything starts a child that could inherit the handoff file's name.
+  utils::ClaimHandoffFile();
   std::unique_ptr<cli::Command> root = NewRootCmd();
   return cli::Execute(*root, args);
 }

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "ui/selector.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 
 namespace cmd {
 
@@ -61,6 +63,35 @@ std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sess
 void printErrorWithTip(const errors::Error& err) {
   ui::Errorf("✗ {}", err.Message());
   if (std::string tip = errors::ErrorHint(err); !tip.empty()) ui::Infof("  Tip: {}", tip);
+}
+
+void handoffDirectory(const std::string& folder, InstructionsStyle style) {
+  errors::Result<bool> handed = utils::HandOffToWrapper(folder);
+  if (handed && *handed) return;
+
+  ui::Plain("\ncd " + folder + "\n");
+  if (!utils::IsShellIntegrationActive()) {
+    ui::PlainLine();
+    if (style == InstructionsStyle::InfoFormatNote) {
+      ui::Infof("{}", utils::kInactiveNote);
+    } else {
+      ui::Info(utils::kInactiveNote);
+    }
+    if (style == InstructionsStyle::Plain) {
+      ui::PlainLine(utils::GetShellIntegrationInstructions());
+    } else {
+      ui::Info(utils::GetShellIntegrationInstructions());
+    }
+  }
+  if (!handed) ui::Warningf("⚠️  Could not hand the folder to the shell wrapper: {}", handed.error().Message());
+}
+
+bool workingFolderIsIn(const std::string& folder) {
+  errors::Result<std::string> cwd = platform::CurrentDir();
+  if (!cwd) return false;
+  errors::Result<std::string> here = platform::RealPath(*cwd);
+  errors::Result<std::string> there = platform::RealPath(folder);
+  return here && there && platform::PathIsWithin(*here, *there);
 }
 
 std::vector<std::string> completeSessionNames(const std::vector<std::string>& args, const std::string& toComplete) {

@@ -35,6 +35,22 @@ std::optional<git::SessionInfo> chooseSession(std::vector<git::SessionInfo> sess
 // "✗ <error>" in errorColor, then "  Tip: <tip>" in infoColor when the error's kind has one.
 void printErrorWithTip(const errors::Error& err);
 
+// How a command prints the note and the instructions after the "cd" line.
+enum class InstructionsStyle {
+  Info,            // create: both in infoColor, each reset before its line break
+  InfoFormatNote,  // checkout: the same, but the note's line break inside its colour
+  Plain,           // list, switch and cleanup: the note in infoColor, the instructions plain
+};
+// The closing output of a command that moves the user into `folder`. Under a wrapper
+// that named a handoff file, the folder goes there and nothing is printed. Otherwise
+// "\ncd <folder>\n", then, when the wrapper is not active, the note and the
+// instructions; and last a warning when a named file could not take the folder.
+void handoffDirectory(const std::string& folder, InstructionsStyle style);
+
+// Whether the process's working folder is `folder` or inside it, links resolved (false
+// when either cannot be resolved). Asked before `folder` is removed.
+bool workingFolderIsIn(const std::string& folder);
+
 // The session names that start with `toComplete`, offered for the first word only.
 std::vector<std::string> completeSessionNames(const std::vector<std::string>& args, const std::string& toComplete);
 

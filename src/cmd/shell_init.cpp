@@ -1,6 +1,5 @@
-// The shell-init command: print the bash or zsh wrapper.
+// The shell-init command: print the shell wrapper with its completion.
 #include "cmd/commands.h"
-#include "platform/env.h"
 #include "ui/console.h"
 #include "utils/shell.h"
 
@@ -18,20 +17,33 @@ For bash:
 
 For zsh:
   echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc
-  source ~/.zshrc)TXT";
+  source ~/.zshrc
 
-// Prints the wrapper for the shell it is evaluated in: zsh when run from zsh (ZSH_VERSION
-// reaches it only if exported) or when zsh is the login shell, bash otherwise. The script
-// goes out exactly as stored, never coloured.
-void shellInit(cli::Command&, const std::vector<std::string>&) {
-  bool zsh = !platform::Getenv("ZSH_VERSION").empty() || utils::LoginShellIsZsh();
-  ui::Plain(zsh ? utils::ZshInitScript() : utils::BashInitScript());
+For fish:
+  echo 'tandrel shell-init fish | source' >> ~/.config/fish/config.fish
+  source ~/.config/fish/config.fish
+
+For PowerShell:
+  Add-Content $PROFILE 'tandrel shell-init powershell | Out-String | Invoke-Expression'
+  . $PROFILE
+
+Naming the shell (bash, zsh, fish or powershell) is the surest form for a startup
+file; without it the script is for zsh when SHELL names zsh, else for bash.)TXT";
+
+// Prints the wrapper for the named shell, or for the one it is most likely evaluated in.
+// The script goes out exactly as made, never coloured.
+void shellInit(cli::Command& cmd, const std::vector<std::string>& args) {
+  std::string_view shell = args.empty() ? utils::DefaultInitShell() : std::string_view(args[0]);
+  ui::Plain(utils::InitScript(shell, cli::WrapperCompletion(cmd, shell)));
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newShellInitCmd() {
-  return makeCommand("shell-init", "Output shell integration script", kShellInitLong, cli::ArgRule::None, 0, shellInit);
+  auto c = makeCommand("shell-init [bash|zsh|fish|powershell]", "Output shell integration script", kShellInitLong,
+                       cli::ArgRule::AtMost, 1, shellInit);
+  c->ValidArgs.assign(std::begin(utils::kInitShells), std::end(utils::kInitShells));
+  return c;
 }
 
 }  // namespace cmd

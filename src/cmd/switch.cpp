@@ -2,7 +2,6 @@
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "ui/console.h"
-#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -38,7 +37,7 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine(fmt::format("Branch: {}", chosen->Branch));
   ui::PlainLine(fmt::format("Location: {}", chosen->Path));
-  utils::HandoffDirectory(chosen->Path, utils::InstructionsStyle::Plain);
+  handoffDirectory(chosen->Path, InstructionsStyle::Plain);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace platform {
 std::string Getenv(const char* name);
 // Whether the variable is set at all (even to empty text).
 bool HasEnv(const char* name);
+// Removes the variable from this process's environment, and so from every child's.
+void Unsetenv(const char* name);
 
 // The user's home folder: $HOME (on Windows %USERPROFILE%). Unset or empty means the
 // platform cannot tell one.
@@ -65,5 +67,9 @@ bool IsAbsPath(std::string_view path);
 // Whether two path texts name the same folder by the platform's rules: the same text on
 // POSIX; on Windows "/" and "\" alike and ASCII letters in either case.
 bool SamePath(std::string_view a, std::string_view b);
+
+// Whether `path` is `folder` or lies below it, comparing whole elements after CleanPath
+// ("/a/bc" is not inside "/a/b"). Lexical only: resolve links first where they matter.
+bool PathIsWithin(std::string_view path, std::string_view folder);
 
 }  // namespace platform

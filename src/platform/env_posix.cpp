@@ -18,6 +18,8 @@ std::string Getenv(const char* name) {
 
 bool HasEnv(const char* name) { return std::getenv(name) != nullptr; }
 
+void Unsetenv(const char* name) { ::unsetenv(name); }
+
 errors::Result<std::string> HomeDir() {
   std::string home = Getenv("HOME");
   if (home.empty()) return errors::Error("$HOME is not defined");

@@ -42,6 +42,8 @@ bool HasEnv(const char* name) {
   return ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
+void Unsetenv(const char* name) { ::SetEnvironmentVariableW(Widen(name).c_str(), nullptr); }
+
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   std::wstring wname = Widen(name);
   if (value) {

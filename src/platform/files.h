@@ -28,4 +28,13 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
 // file-creation mask); an existing one keeps its own.
 errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned mode);
 
+// Writes `data` into a file that someone else (the shell wrapper) made for us: only an
+// existing, empty, regular file that this user owns and that has no other name. Anything
+// else is refused untouched: nothing is created, a link is not followed, a pipe is not
+// waited on, and no content is ever overwritten.
+errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data);
+
+// The path with every link and "." or ".." resolved; the path must exist.
+errors::Result<std::string> RealPath(const std::string& path);
+
 }  // namespace platform

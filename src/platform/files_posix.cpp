@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/file_errors.h"
@@ -14,6 +15,17 @@ namespace {
 
 errors::Error osError(std::string_view op, const std::string& path, int err) {
   return errors::Error(std::string(op) + " " + path + ": " + std::strerror(err));
+}
+
+// Writes all of `data`; false with errno set when a write fails.
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 bool isDir(const std::string& path) {
@@ -109,19 +121,56 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
 errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return osError("open", path, errno);
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return osError("write", path, err);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
+  if (!writeAll(fd, data)) {
+    int err = errno;
+    ::close(fd);
+    return osError("write", path, err);
   }
   // A full disk may only show at close on some file systems.
   if (::close(fd) != 0) return osError("close", path, errno);
   return {};
+}
+
+errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data) {
+  // No O_CREAT and no O_TRUNC: only a file that is already there, and never its content.
+  // O_NONBLOCK keeps a named pipe without a reader from holding us up (it fails instead).
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return osError("open", path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return osError("stat", path, err);
+  }
+  std::string refusal;
+  if (!S_ISREG(st.st_mode)) {
+    refusal = "not a regular file";
+  } else if (st.st_uid != ::geteuid()) {
+    refusal = "not owned by this user";
+  } else if (st.st_nlink != 1) {
+    refusal = "has other names (hard links)";
+  } else if (st.st_size != 0) {
+    refusal = "not empty";
+  }
+  if (!refusal.empty()) {
+    ::close(fd);
+    return errors::Error(path + ": " + refusal);
+  }
+  if (!writeAll(fd, data)) {
+    int err = errno;
+    ::close(fd);
+    return osError("write", path, err);
+  }
+  if (::close(fd) != 0) return osError("close", path, errno);
+  return {};
+}
+
+errors::Result<std::string> RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return osError("realpath", path, errno);
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
 }
 
 }  // namespace platform

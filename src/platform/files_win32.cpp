@@ -1,6 +1,11 @@
 // Whole-file reads and writes and folder creation on Windows. Permission bits have no
 // meaning there: new files and folders get the folder's inherited access rules.
+// clang-format off
 #include <windows.h>
+#include <aclapi.h>
+// clang-format on
+
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/file_errors.h"
@@ -112,6 +117,92 @@ errors::Status WriteWholeFile(const std::string& path, std::string_view data, un
   }
   f.h = INVALID_HANDLE_VALUE;
   return {};
+}
+
+namespace {
+
+// Whether the file's owner is this user, or the group an elevated administrator's files
+// are given to (the token's default owner).
+bool ownedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  bool mine = false;
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    for (TOKEN_INFORMATION_CLASS which : {TokenUser, TokenOwner}) {
+      DWORD size = 0;
+      ::GetTokenInformation(token, which, nullptr, 0, &size);
+      std::vector<unsigned char> buf(size);
+      if (size == 0 || !::GetTokenInformation(token, which, buf.data(), size, &size)) continue;
+      PSID sid = which == TokenUser ? reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid
+                                    : reinterpret_cast<TOKEN_OWNER*>(buf.data())->Owner;
+      if (::EqualSid(owner, sid)) mine = true;
+    }
+    ::CloseHandle(token);
+  }
+  ::LocalFree(sd);
+  return mine;
+}
+
+}  // namespace
+
+errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data) {
+  // OPEN_EXISTING: only a file that is already there, and never its content; a link or
+  // junction is opened as itself, not followed.
+  Handle f;
+  f.h = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (f.h == INVALID_HANDLE_VALUE) return osError("open", path, ::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(f.h, &info)) return osError("stat", path, ::GetLastError());
+  std::string refusal;
+  if (::GetFileType(f.h) != FILE_TYPE_DISK ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    refusal = "not a regular file";
+  } else if (!ownedByThisUser(f.h)) {
+    refusal = "not owned by this user";
+  } else if (info.nNumberOfLinks != 1) {
+    refusal = "has other names (hard links)";
+  } else if (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+    refusal = "not empty";
+  }
+  if (!refusal.empty()) return errors::Error(path + ": " + refusal);
+  while (!data.empty()) {
+    DWORD n = 0;
+    if (!::WriteFile(f.h, data.data(), static_cast<DWORD>(data.size()), &n, nullptr)) {
+      return osError("write", path, ::GetLastError());
+    }
+    data.remove_prefix(n);
+  }
+  HANDLE h = f.h;
+  f.h = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(h)) return osError("close", path, ::GetLastError());
+  return {};
+}
+
+errors::Result<std::string> RealPath(const std::string& path) {
+  // Opening a folder needs backup semantics; the name the system ends at is the real one.
+  Handle f;
+  f.h = ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (f.h == INVALID_HANDLE_VALUE) return osError("realpath", path, ::GetLastError());
+  DWORD n = ::GetFinalPathNameByHandleW(f.h, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (n == 0) return osError("realpath", path, ::GetLastError());
+  std::wstring buf(n, L'\0');
+  n = ::GetFinalPathNameByHandleW(f.h, buf.data(), n, FILE_NAME_NORMALIZED);
+  if (n == 0) return osError("realpath", path, ::GetLastError());
+  buf.resize(n);
+  // The system's long form: \\?\C:\x, or \\?\UNC\server\share\x for a share.
+  if (buf.starts_with(L"\\\\?\\UNC\\")) {
+    buf = L"\\\\" + buf.substr(8);
+  } else if (buf.starts_with(L"\\\\?\\")) {
+    buf = buf.substr(4);
+  }
+  return Narrow(buf);
 }
 
 }  // namespace platform

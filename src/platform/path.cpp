@@ -141,4 +141,14 @@ std::string CleanPath(std::string_view path) {
   return prefix + result;
 }
 
+bool PathIsWithin(std::string_view path, std::string_view folder) {
+  std::string p = CleanPath(path);
+  std::string f = CleanPath(folder);
+  if (SamePath(p, f)) return true;
+  if (p.size() <= f.size() || !SamePath(std::string_view(p).substr(0, f.size()), f)) return false;
+  // A root ("/", "C:\") ends in its separator already; below any other folder the next
+  // character starts a new element.
+  return isSeparator(f.back()) || isSeparator(p[f.size()]);
+}
+
 }  // namespace platform

@@ -1,14 +1,14 @@
-// The directory handoff, and the shell wrapper that turns its "cd" line into a move.
+// Shell integration: the handoff file, the instructions and the wrapper scripts.
 #include "utils/shell.h"
 
+#include <optional>
+
 #include "platform/env.h"
-#include "ui/console.h"
+#include "platform/files.h"
 
 namespace utils {
 
 namespace {
-
-constexpr std::string_view kNote = "💡 Note: Shell integration is not active.";
 
 constexpr std::string_view kZshInstructions =
     "To enable automatic directory switching, add this to your ~/.zshrc:\n"
@@ -24,171 +24,217 @@ constexpr std::string_view kBashInstructions =
     "Then reload your shell:\n"
     "  source ~/.bashrc";
 
-// How both wrappers move the shell: the last line of the program's output that begins
-// with "cd " names the folder. The folder is one quoted word handed to the builtin (a
-// user's cd function or alias never runs), and a relative one gets "./" in front so that
-// CDPATH, "-" and names that look like options or directory-stack entries mean nothing.
-// The temporary file goes away whatever happens: in bash ctrl-c is held off the function
-// (the program still gets it) until the file is removed; zsh has "always" for that.
+constexpr std::string_view kFishInstructions =
+    "To enable automatic directory switching, add this to your ~/.config/fish/config.fish:\n"
+    "  tandrel shell-init fish | source\n"
+    "  \n"
+    "Then reload your shell:\n"
+    "  source ~/.config/fish/config.fish";
 
-constexpr std::string_view kBashScript = R"SH(# tandrel shell wrapper function
+// How every wrapper works: it makes an empty temporary file, runs the program with the
+// file's path in TANDREL_HANDOFF_FILE and the terminal as all three standard streams
+// (colours, the selector, the typed description and work's command all need it), then
+// reads the whole file and changes to the folder in it. The output is never read, so
+// nothing a command prints can move the shell; an older program that writes no file
+// leaves the shell where it is. The folder is one word handed to the builtin (a user's
+// cd function or alias never runs), and a relative one gets "./" in front so that
+// CDPATH, "-" and names that look like options or stack entries mean nothing. The file
+// goes away whatever happens, ctrl-c included, and the program's status is returned.
+
+constexpr std::string_view kBashWrapper = R"SH(# tandrel shell wrapper function
 tandrel() {
-    case "${1-}" in
-        cleanup|info|shell-init)
-            TANDREL_SHELL_WRAPPER=1 command tandrel "$@"
-            ;;
-        list|create|*)
-            local tandrel_tmp='' tandrel_dir='' tandrel_rc=0 tandrel_trap=''
+    local tandrel_tmp='' tandrel_dir='' tandrel_rc=0 tandrel_trap=''
 
-            # Keep ctrl-c from leaving the function before the temporary file is gone.
-            tandrel_trap=$(trap -p INT)
-            trap : INT
-            if tandrel_tmp=$(command mktemp); then
-                # Need to preserve stdin for interactive input, then capture cd command
-                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -i -- "$tandrel_tmp"
-                tandrel_rc=${PIPESTATUS[0]}
-                tandrel_dir=$(LC_ALL=C command sed -n 's/^cd //p' "$tandrel_tmp" 2>/dev/null | command tail -n 1)
-                command rm -f -- "$tandrel_tmp"
-            else
-                tandrel_rc=1
-            fi
-            trap - INT
-            if [ -n "$tandrel_trap" ]; then
-                eval "$tandrel_trap"
-            fi
-
-            if [ -n "$tandrel_dir" ]; then
-                case $tandrel_dir in
-                    /*) ;;
-                    *) tandrel_dir=./$tandrel_dir ;;
-                esac
-                builtin cd -- "$tandrel_dir" || return
-            fi
-            return "$tandrel_rc"
-            ;;
-    esac
-}
-
-_tandrel_completions() {
-    local cur='' word='' line=''
-    cur=${COMP_WORDS[COMP_CWORD]-}
-    COMPREPLY=()
-    if [ "$COMP_CWORD" -eq 2 ] && { [ "${COMP_WORDS[1]}" = cleanup ] || [ "${COMP_WORDS[1]}" = switch ]; }; then
-        while IFS= read -r line; do
-            case $line in
-                :*) continue ;;
-            esac
-            line=${line%%$'\t'*}
-            case $line in
-                "$cur"*) [ -n "$line" ] && COMPREPLY+=("$line") ;;
-            esac
-        done < <(TANDREL_SHELL_WRAPPER=1 command tandrel __complete "${COMP_WORDS[1]}" "$cur" </dev/null 2>/dev/null)
-    elif [ "$COMP_CWORD" -eq 1 ]; then
-        for word in list cleanup create info shell-init; do
-            case $word in
-                "$cur"*) COMPREPLY+=("$word") ;;
-            esac
-        done
+    # Keep ctrl-c from leaving the function before the temporary file is gone.
+    tandrel_trap=$(trap -p INT)
+    trap : INT
+    if tandrel_tmp=$(command mktemp); then
+        TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel "$@"
+        tandrel_rc=$?
+        # The whole file: a folder name may end in a line break.
+        IFS= read -r -d '' tandrel_dir 2>/dev/null <"$tandrel_tmp" || :
+        command rm -f -- "$tandrel_tmp"
+    else
+        tandrel_rc=1
     fi
-}
+    trap - INT
+    if [ -n "$tandrel_trap" ]; then
+        eval "$tandrel_trap"
+    fi
 
-if [ -n "${BASH_VERSION-}" ]; then
-    complete -F _tandrel_completions tandrel
-fi
+    if [ -n "$tandrel_dir" ]; then
+        case $tandrel_dir in
+            /*) ;;
+            *) tandrel_dir=./$tandrel_dir ;;
+        esac
+        builtin cd -- "$tandrel_dir" || return
+    fi
+    return "$tandrel_rc"
+}
 )SH";
 
-constexpr std::string_view kZshScript = R"SH(# tandrel shell wrapper function
+constexpr std::string_view kZshWrapper = R"SH(# tandrel shell wrapper function
 tandrel() {
-    case "${1-}" in
-        cleanup|info|shell-init)
-            TANDREL_SHELL_WRAPPER=1 command tandrel "$@"
-            ;;
-        list|create|*)
-            local tandrel_tmp='' tandrel_dir='' tandrel_rc=0
+    local tandrel_tmp='' tandrel_dir='' tandrel_rc=0
 
-            {
-                tandrel_tmp=$(command mktemp) || return 1
-                TANDREL_SHELL_WRAPPER=1 command tandrel "$@" | command tee -i -- "$tandrel_tmp"
-                # The first element whatever KSH_ARRAYS says.
-                tandrel_rc=${pipestatus[@]:0:1}
-                tandrel_dir=$(LC_ALL=C command sed -n 's/^cd //p' "$tandrel_tmp" 2>/dev/null | command tail -n 1)
-            } always {
-                # Runs on ctrl-c too.
-                if [ -n "$tandrel_tmp" ]; then
-                    command rm -f -- "$tandrel_tmp"
-                fi
-            }
+    {
+        tandrel_tmp=$(command mktemp) || return 1
+        TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel "$@"
+        tandrel_rc=$?
+        # The whole file: a folder name may end in a line break.
+        IFS= read -r -d '' tandrel_dir 2>/dev/null <"$tandrel_tmp" || :
+    } always {
+        # Runs on ctrl-c too.
+        if [ -n "$tandrel_tmp" ]; then
+            command rm -f -- "$tandrel_tmp"
+        fi
+    }
 
-            if [ -n "$tandrel_dir" ]; then
-                case $tandrel_dir in
-                    /*) ;;
-                    *) tandrel_dir=./$tandrel_dir ;;
-                esac
-                builtin cd -- "$tandrel_dir" || return
-            fi
-            return "$tandrel_rc"
-            ;;
-    esac
-}
-
-_tandrel() {
-    local -a commands sessions
-    local line
-    commands=(
-        'list:List all sessions'
-        'cleanup:Clean up a session'
-        'create:Create a new session'
-        'info:Show session info'
-        'shell-init:Initialize shell integration'
-    )
-
-    if (( CURRENT == 3 )) && [[ $words[2] == (cleanup|switch) ]]; then
-        for line in "${(@f)$(TANDREL_SHELL_WRAPPER=1 command tandrel __complete "$words[2]" "$words[CURRENT]" </dev/null 2>/dev/null)}"; do
-            [[ -z $line || $line == :* ]] && continue
-            line=${line%%$'\t'*}
-            sessions+=("${line//:/\\:}")
-        done
-        _describe -t sessions 'session' sessions
-    elif (( CURRENT == 2 )); then
-        _describe -t commands 'tandrel command' commands
+    if [ -n "$tandrel_dir" ]; then
+        case $tandrel_dir in
+            /*) ;;
+            *) tandrel_dir=./$tandrel_dir ;;
+        esac
+        builtin cd -- "$tandrel_dir" || return
     fi
+    return "$tandrel_rc"
 }
+)SH";
 
-if (( ${+functions[compdef]} )); then
+// compdef exists only once compinit has run; when the wrapper is loaded before that,
+// the completion is registered before the first prompt that follows compinit.
+constexpr std::string_view kZshRegistration = R"SH(if (( ${+functions[compdef]} )); then
     compdef _tandrel tandrel
+else
+    _tandrel_register() {
+        if (( ${+functions[compdef]} )); then
+            compdef _tandrel tandrel
+            add-zsh-hook -d precmd _tandrel_register
+        fi
+    }
+    autoload -Uz add-zsh-hook && add-zsh-hook precmd _tandrel_register
 fi
 )SH";
+
+// fish ends a function at ctrl-c, so the files still listed are removed after the
+// command line has run, before the next prompt.
+constexpr std::string_view kFishWrapper = R"SH(# tandrel shell wrapper function
+function tandrel --description 'Run tandrel and move into the folder it hands back'
+    set -l tandrel_tmp (command mktemp)
+    or return 1
+    set -g __tandrel_handoff_files $__tandrel_handoff_files $tandrel_tmp
+    TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel $argv
+    set -l tandrel_rc $status
+    # The whole file: a folder name may end in a line break.
+    set -l tandrel_dir (string collect -N <$tandrel_tmp)
+    command rm -f -- $tandrel_tmp
+    if set -l tandrel_index (contains -i -- $tandrel_tmp $__tandrel_handoff_files)
+        set -e __tandrel_handoff_files[$tandrel_index]
+    end
+
+    if test -n "$tandrel_dir"
+        if not string match -q -- '/*' $tandrel_dir
+            set tandrel_dir ./$tandrel_dir
+        end
+        set -l tandrel_from $PWD
+        builtin cd -- $tandrel_dir
+        or return
+        # As fish's own cd does, so that "cd -" and prevd lead back.
+        set -g -a dirprev $tandrel_from
+        set -e dirnext
+    end
+    return $tandrel_rc
+end
+
+function __tandrel_remove_handoff_files --on-event fish_postexec
+    if set -q __tandrel_handoff_files[1]
+        command rm -f -- $__tandrel_handoff_files
+        set -e __tandrel_handoff_files
+    end
+end
+)SH";
+
+// The variables are set for the program and put back afterwards; PowerShell runs the
+// finally block on ctrl-c too.
+constexpr std::string_view kPowerShellWrapper = R"SH(# tandrel shell wrapper function
+function tandrel {
+    # The program itself, not this function.
+    $tandrelProgram = Get-Command -Name 'tandrel' -CommandType Application -ErrorAction Stop |
+        Select-Object -First 1
+    $tandrelFile = [System.IO.Path]::GetTempFileName()
+    $tandrelOldWrapper = $env:TANDREL_SHELL_WRAPPER
+    $tandrelOldFile = $env:TANDREL_HANDOFF_FILE
+    $tandrelDir = ''
+    $tandrelStatus = 1
+    try {
+        $env:TANDREL_SHELL_WRAPPER = '1'
+        $env:TANDREL_HANDOFF_FILE = $tandrelFile
+        & $tandrelProgram @args
+        $tandrelStatus = $LASTEXITCODE
+        $tandrelDir = [System.IO.File]::ReadAllText($tandrelFile)
+    } finally {
+        $env:TANDREL_SHELL_WRAPPER = $tandrelOldWrapper
+        $env:TANDREL_HANDOFF_FILE = $tandrelOldFile
+        Remove-Item -LiteralPath $tandrelFile -Force -ErrorAction SilentlyContinue
+    }
+    if ($tandrelDir) {
+        Set-Location -LiteralPath $tandrelDir
+    }
+    $global:LASTEXITCODE = $tandrelStatus
+}
+)SH";
+
+// The handoff file's path as the first look at the environment found it.
+const std::optional<std::string>& handoffFile() {
+  static const std::optional<std::string> file = []() -> std::optional<std::string> {
+    std::string path = platform::Getenv(kHandoffFileVar);
+    platform::Unsetenv(kHandoffFileVar);
+    if (path.empty()) return std::nullopt;
+    return path;
+  }();
+  return file;
+}
 
 }  // namespace
 
-bool IsShellIntegrationActive() { return platform::Getenv("TANDREL_SHELL_WRAPPER") == "1"; }
+bool IsShellIntegrationActive() { return platform::Getenv(kShellWrapperVar) == "1"; }
 
-bool LoginShellIsZsh() {
+std::string LoginShellName() {
   std::string shell = platform::Getenv("SHELL");
-  return shell == "/bin/zsh" || shell == "/usr/bin/zsh";
+  return shell.empty() ? shell : platform::BaseName(shell);
 }
 
 std::string GetShellIntegrationInstructions() {
-  return std::string(LoginShellIsZsh() ? kZshInstructions : kBashInstructions);
+  std::string shell = LoginShellName();
+  if (shell == "zsh") return std::string(kZshInstructions);
+  if (shell == "fish") return std::string(kFishInstructions);
+  return std::string(kBashInstructions);
 }
 
-void HandoffDirectory(const std::string& folder, InstructionsStyle style) {
-  ui::Plain("\ncd " + folder + "\n");
-  if (IsShellIntegrationActive()) return;
-  ui::PlainLine();
-  if (style == InstructionsStyle::InfoFormatNote) {
-    ui::Infof("{}", kNote);
-  } else {
-    ui::Info(kNote);
-  }
-  if (style == InstructionsStyle::Plain) {
-    ui::PlainLine(GetShellIntegrationInstructions());
-  } else {
-    ui::Info(GetShellIntegrationInstructions());
-  }
+void ClaimHandoffFile() { (void)handoffFile(); }
+
+errors::Result<bool> HandOffToWrapper(const std::string& folder) {
+  const std::optional<std::string>& file = handoffFile();
+  if (!file) return false;
+  if (errors::Status written = platform::WriteIntoOwnEmptyFile(*file, folder); !written) return written.error();
+  return true;
 }
 
-std::string_view BashInitScript() { return kBashScript; }
-std::string_view ZshInitScript() { return kZshScript; }
+std::string_view DefaultInitShell() {
+  // ZSH_VERSION reaches us only when the user exported it; SHELL names the login shell
+  // wherever it is installed (Homebrew, Nix, /usr/local).
+  if (!platform::Getenv("ZSH_VERSION").empty() || LoginShellName() == "zsh") return "zsh";
+  return "bash";
+}
+
+std::string InitScript(std::string_view shell, std::string_view completion) {
+  std::string_view wrapper = kBashWrapper;
+  if (shell == "zsh") wrapper = kZshWrapper;
+  if (shell == "fish") wrapper = kFishWrapper;
+  if (shell == "powershell") wrapper = kPowerShellWrapper;
+  std::string script = std::string(wrapper) + "\n" + std::string(completion);
+  if (shell == "zsh") script += kZshRegistration;
+  return script;
+}
 
 }  // namespace utils

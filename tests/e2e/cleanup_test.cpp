@@ -70,11 +70,23 @@ TEST_F(Cleanup, NamedSessionWithBranchQuestion) {
   }
 }
 
+// The closing lines of a removal that took the working folder away, run bare.
+std::string handoffTo(const std::string& folder) {
+  return "\ncd " + folder +
+         "\n\n💡 Note: Shell integration is not active.\n"
+         "To enable automatic directory switching, add this to your ~/.bashrc:\n"
+         "  eval \"$(tandrel shell-init)\"\n"
+         "  \n"
+         "Then reload your shell:\n"
+         "  source ~/.bashrc\n";
+}
+
 TEST_F(Cleanup, SessionRemovedFromInsideItselfLosesItsBranchToo) {
   repo.Write("work.txt", "done\n", alpha);
   repo.Commit("alpha's work", alpha);
   auto r = env.Tandrel({"cleanup", "alpha"}, alpha + "/", "y\n");
-  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
+  // The shell stood in the removed folder: the handoff sends it to the main worktree.
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n" + handoffTo(repo.path()));
   EXPECT_FALSE(fs::exists(alpha));
   EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
 }
@@ -89,7 +101,8 @@ TEST_F(Cleanup, AllFromInsideASessionRemovesEveryBranch) {
       "✓ Successfully removed: gamma\n"
       "\n"
       "✅ All 3 worktrees removed successfully!\n"
-      "ℹ Could not switch to main/master branch\n";
+      "ℹ Could not switch to main/master branch\n" +
+      handoffTo(repo.path());
   EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
   EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
   EXPECT_FALSE(fs::exists(gamma));

@@ -263,7 +263,7 @@ Examples:
        "",
        0},
       {{"shell-init", "-h"},
-       simple("shell-init", R"TXT(Output the shell integration script that enables automatic directory switching.
+       std::string(R"TXT(Output the shell integration script that enables automatic directory switching.
 
 To install the shell integration:
 
@@ -273,7 +273,25 @@ For bash:
 
 For zsh:
   echo 'eval "$(tandrel shell-init)"' >> ~/.zshrc
-  source ~/.zshrc)TXT"),
+  source ~/.zshrc
+
+For fish:
+  echo 'tandrel shell-init fish | source' >> ~/.config/fish/config.fish
+  source ~/.config/fish/config.fish
+
+For PowerShell:
+  Add-Content $PROFILE 'tandrel shell-init powershell | Out-String | Invoke-Expression'
+  . $PROFILE
+
+Naming the shell (bash, zsh, fish or powershell) is the surest form for a startup
+file; without it the script is for zsh when SHELL names zsh, else for bash.
+
+Usage:
+  tandrel shell-init [bash|zsh|fish|powershell] [flags]
+
+Flags:
+  -h, --help   help for shell-init
+)TXT"),
        "",
        0},
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ const std::vector<Case> kCases = {
 
 TEST_F(CompletionSessions, BashWrapperAndCompletionScript) {
   const std::vector<std::pair<std::string, std::string>> scripts = {
-      {"tandrel shell-init", "_tandrel_completions"},
+      {"tandrel shell-init bash", "__tandrel_complete"},
       {"tandrel completion bash --no-descriptions", "__tandrel_complete"},
   };
   for (const auto& [script, function] : scripts) {
@@ -93,10 +94,38 @@ TEST_F(CompletionSessions, BashWrapperAndCompletionScript) {
 TEST_F(CompletionSessions, ZshWrapperAndCompletionScript) {
   if (!onPath("zsh")) GTEST_SKIP() << "zsh is not installed";
   env.Set("SHELL", "/bin/zsh");
-  for (const std::string script : {"tandrel shell-init", "tandrel completion zsh --no-descriptions"}) {
+  for (const std::string script : {"tandrel shell-init zsh", "tandrel completion zsh --no-descriptions"}) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(script + ": " + c.words);
       EXPECT_EQ(zsh(script, c.words), c.names == "\n" ? "" : c.names);
+    }
+  }
+}
+
+std::vector<std::string> sortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(CompletionSessions, FishWrapperAndCompletionScript) {
+  if (!onPath("fish")) GTEST_SKIP() << "fish is not installed";
+  for (const std::string script : {"tandrel shell-init fish", "tandrel completion fish --no-descriptions"}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(script + ": " + c.words);
+      // The words as fish would split them: '' is an empty word at the cursor.
+      std::string line = c.words.substr(0, c.words.size() - (c.words.ends_with("''") ? 2 : 0));
+      auto r = env.Run({"fish", "--no-config", "-c", script + " | source; or exit 9; complete -C '" + line + "'"},
+                       repo.path());
+      EXPECT_EQ(r.err, "");
+      // fish sorts what it offers.
+      EXPECT_EQ(sortedLines(r.out), sortedLines(c.names == "\n" ? "" : c.names));
     }
   }
 }

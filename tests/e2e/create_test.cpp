@@ -85,7 +85,9 @@ TEST_F(Create, NoteAndInstructionsWithoutTheWrapper) {
   const std::vector<Case> cases = {
       {std::nullopt, std::nullopt, "~/.bashrc"},
       {"0", "/bin/zsh", "~/.zshrc"},
-      {"true", "/usr/local/bin/zsh", "~/.bashrc"},
+      // zsh wherever it is installed.
+      {"true", "/usr/local/bin/zsh", "~/.zshrc"},
+      {std::nullopt, "/bin/bash", "~/.bashrc"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// shell-init and the wrapper it prints, run in real bash and zsh against a stand-in for
-// the program that prints hostile folder names.
+// shell-init and the wrapper it prints, run in real bash, zsh and fish against a stand-in
+// for the program that hands back hostile folder names and prints hostile output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +9,12 @@
 #include "platform/process.h"
 #include "support/harness.h"
 #include "support/pty.h"
-#include "utils/shell.h"
+#include "support/shells.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::InteractiveShell;
 using testing_support::PtyProcess;
 using testing_support::ReadFile;
 using testing_support::RunResult;
@@ -30,58 +31,123 @@ std::string withoutCarriageReturns(const std::string& s) {
   return out;
 }
 
-TEST(ShellInit, PicksTheScriptFromZshVersionAndShell) {
+// The script for `shell` as `tandrel shell-init <shell>` prints it.
+std::string initScript(const TestEnv& env, const std::string& shell) {
+  RunResult r = env.Tandrel({"shell-init", shell}, env.home());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  return r.out;
+}
+
+TEST(ShellInit, PicksTheScriptFromTheWordZshVersionAndShell) {
+  TestEnv env;
+  const std::string bash = initScript(env, "bash"), zsh = initScript(env, "zsh");
+  EXPECT_NE(bash, zsh);
   struct Case {
+    std::vector<std::string> words;
     const char* zshVersion;  // nullptr: unset
     const char* shell;
     bool zsh;
   };
   const Case cases[] = {
-      {nullptr, "/bin/zsh", true},   {nullptr, "/usr/bin/zsh", true}, {nullptr, "/usr/local/bin/zsh", false},
-      {nullptr, "/bin/bash", false}, {nullptr, nullptr, false},       {"5.9", "/bin/bash", true},
-      {"", "/bin/bash", false},
+      {{}, nullptr, "/bin/zsh", true},
+      {{}, nullptr, "/usr/bin/zsh", true},
+      {{}, nullptr, "/opt/homebrew/bin/zsh", true},
+      {{}, nullptr, "/bin/bash", false},
+      {{}, nullptr, "/usr/bin/fish", false},
+      {{}, nullptr, nullptr, false},
+      {{}, "5.9", "/bin/bash", true},
+      {{}, "", "/bin/bash", false},
+      // A named shell wins over every guess.
+      {{"bash"}, "5.9", "/bin/zsh", false},
+      {{"zsh"}, nullptr, "/bin/bash", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "ZSH_VERSION=" << (c.zshVersion ? c.zshVersion : "(unset)")
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(c.words)
+                                    << " ZSH_VERSION=" << (c.zshVersion ? c.zshVersion : "(unset)")
                                     << " SHELL=" << (c.shell ? c.shell : "(unset)"));
-    TestEnv env;
-    if (c.zshVersion != nullptr) env.Set("ZSH_VERSION", std::string(c.zshVersion));
-    env.Set("SHELL", c.shell ? std::optional<std::string>(c.shell) : std::nullopt);
-    RunResult r = env.Tandrel({"shell-init"}, env.home());
+    TestEnv e;
+    if (c.zshVersion != nullptr) e.Set("ZSH_VERSION", std::string(c.zshVersion));
+    e.Set("SHELL", c.shell ? std::optional<std::string>(c.shell) : std::nullopt);
+    std::vector<std::string> args = {"shell-init"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    RunResult r = e.Tandrel(args, e.home());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.zsh ? utils::ZshInitScript() : utils::BashInitScript());
+    EXPECT_EQ(r.out, c.zsh ? zsh : bash);
   }
 }
 
+TEST(ShellInit, CarriesTheGeneratedCompletion) {
+  TestEnv env;
+  for (const char* shell : {"bash", "zsh", "fish", "powershell"}) {
+    SCOPED_TRACE(shell);
+    std::string script = initScript(env, shell);
+    EXPECT_EQ(script.rfind("# tandrel shell wrapper function\n", 0), 0u);
+    // The completion script's code, its loading comments left out.
+    std::string completion = env.Tandrel({"completion", shell}, env.home()).out;
+    std::string code = completion.substr(completion.find("\n\n") + 2);
+    if (std::string(shell) == "zsh") code = code.substr(0, code.find("if [[ ${funcstack[1]}"));
+    EXPECT_NE(script.find("\n" + code), std::string::npos) << script;
+  }
+}
+
+TEST(ShellInit, UnknownShellIsAParserError) {
+  TestEnv env;
+  const std::string usage =
+      "Usage:\n  tandrel shell-init [bash|zsh|fish|powershell] [flags]\n\nFlags:\n  -h, --help   help for shell-init\n\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"shell-init", "tcsh"}, "Error: invalid argument \"tcsh\" for \"tandrel shell-init\"\n" + usage},
+      {{"shell-init", "Bash"}, "Error: invalid argument \"Bash\" for \"tandrel shell-init\"\n" + usage},
+      {{"shell-init", "bash", "zsh"}, "Error: accepts at most 1 arg(s), received 2\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    RunResult r = env.Tandrel(c.args, env.home());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  // The words are offered for completion.
+  RunResult r = env.Tandrel({"__complete", "shell-init", ""}, env.home());
+  EXPECT_EQ(r.out, "bash\nzsh\nfish\npowershell\n:4\n");
+}
+
 TEST(ShellInit, ScriptsAreUncolouredEvenOnATerminal) {
-  for (const char* shell : {"/bin/bash", "/bin/zsh"}) {
+  for (const char* shell : {"bash", "zsh", "fish", "powershell"}) {
     SCOPED_TRACE(shell);
     TestEnv env;
-    env.Set("SHELL", std::string(shell));
-    PtyProcess p(env, {testing_support::TandrelBin(), "shell-init"}, env.home());
+    PtyProcess p(env, {testing_support::TandrelBin(), "shell-init", shell}, env.home());
     EXPECT_EQ(p.Wait(), 0);
-    std::string out = withoutCarriageReturns(p.Output());
-    EXPECT_EQ(out.find('\x1b'), std::string::npos);
-    EXPECT_EQ(out.rfind("# tandrel shell wrapper function\n", 0), 0u);
-    EXPECT_EQ(out, std::string(shell) == "/bin/zsh" ? utils::ZshInitScript() : utils::BashInitScript());
+    EXPECT_EQ(withoutCarriageReturns(p.Output()), initScript(env, shell));
+    EXPECT_EQ(p.Output().find('\x1b'), std::string::npos);
   }
 }
 
 TEST(ShellInit, ScriptsPassTheShellsOwnChecks) {
   TestEnv env;
   if (platform::LookPath("shellcheck").empty()) GTEST_SKIP() << "shellcheck is not installed (scripts/deps)";
-  RunResult sc = env.Run({"shellcheck", "--shell=bash", "-"}, env.home(), std::string(utils::BashInitScript()));
+  RunResult sc = env.Run({"shellcheck", "--shell=bash", "-"}, env.home(), initScript(env, "bash"));
   EXPECT_EQ(sc.status, 0) << sc.out << sc.err;
-  RunResult bash = env.Run({"bash", "-n"}, env.home(), std::string(utils::BashInitScript()));
+  RunResult bash = env.Run({"bash", "-n"}, env.home(), initScript(env, "bash"));
   EXPECT_EQ(bash.status, 0) << bash.err;
-  if (platform::LookPath("zsh").empty()) GTEST_SKIP() << "zsh is not installed (scripts/deps)";
-  RunResult zsh = env.Run({"zsh", "-n"}, env.home(), std::string(utils::ZshInitScript()));
-  EXPECT_EQ(zsh.status, 0) << zsh.err;
+  for (const char* shell : {"zsh", "fish"}) {
+    if (platform::LookPath(shell).empty()) {
+      ADD_FAILURE() << shell << " is not installed (scripts/deps)";
+      continue;
+    }
+    RunResult r = env.Run({shell, "-n"}, env.home(), initScript(env, shell));
+    EXPECT_EQ(r.status, 0) << shell << ": " << r.err;
+  }
 }
 
-// A stand-in for tandrel on PATH: records how the wrapper ran it, then prints what the
-// test prepared. It never runs what it prints.
+// A stand-in for tandrel on PATH: records how the wrapper ran it, prints what the test
+// prepared and writes what the test prepared into the handoff file. It never runs what it
+// prints.
 constexpr const char* kFakeTandrel = R"SH(#!/bin/sh
 if [ "$1" = __complete ]; then
   printf '%s\n' "$@" > "$FAKE_DIR/complete-args"
@@ -89,6 +155,7 @@ if [ "$1" = __complete ]; then
   exit 0
 fi
 printf '%s\n' "$TANDREL_SHELL_WRAPPER" > "$FAKE_DIR/wrapper"
+printf '%s\n' "$TANDREL_HANDOFF_FILE" > "$FAKE_DIR/handoff-file"
 printf '%s\n' "$@" > "$FAKE_DIR/args"
 if [ -e "$FAKE_DIR/wait" ]; then
   echo waiting
@@ -96,9 +163,10 @@ if [ -e "$FAKE_DIR/wait" ]; then
 fi
 if [ -e "$FAKE_DIR/read" ]; then
   IFS= read -r line
-  printf '\ncd %s\n' "$line"
+  printf '%s' "$line" > "$TANDREL_HANDOFF_FILE"
 fi
 if [ -e "$FAKE_DIR/output" ]; then cat "$FAKE_DIR/output"; fi
+if [ -e "$FAKE_DIR/handoff" ]; then cat "$FAKE_DIR/handoff" > "$TANDREL_HANDOFF_FILE"; fi
 exit "$(cat "$FAKE_DIR/status")"
 )SH";
 
@@ -107,7 +175,7 @@ exit "$(cat "$FAKE_DIR/status")"
 class ShellWrapper : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (platform::LookPath(shell()).empty()) GTEST_SKIP() << shell() << " is not installed (scripts/deps)";
+    if (!testing_support::ShellInstalled(shell())) GTEST_SKIP() << shell() << " is not installed (scripts/deps)";
     fakeDir_ = root_ / "fake";
     tmpDir_ = root_ / "tmp";
     start_ = root_ / "start";
@@ -118,15 +186,14 @@ class ShellWrapper : public testing::TestWithParam<std::string> {
     WriteFile(fakeDir_ + "/status", "0\n");
 
     // The wrapper comes from the real program, for the shell it is meant for.
-    env_.Set("SHELL", std::string(shell() == "zsh" ? "/bin/zsh" : "/bin/bash"));
-    RunResult init = env_.Tandrel({"shell-init"}, root_.path());
-    ASSERT_EQ(init.status, 0) << init.err;
     wrapper_ = root_ / "wrapper.sh";
-    WriteFile(wrapper_, init.out);
+    WriteFile(wrapper_, initScript(env_, shell()));
 
     env_.PrependPath(root_ / "bin");
     env_.Set("FAKE_DIR", fakeDir_);
     env_.Set("TMPDIR", tmpDir_);
+    // Elsewhere fish keeps its own files in TMPDIR.
+    env_.Set("XDG_RUNTIME_DIR", root_.path());
     env_.Set("WRAPPER", wrapper_);
     env_.Set("PS1", std::string("$ "));
   }
@@ -142,9 +209,16 @@ class ShellWrapper : public testing::TestWithParam<std::string> {
   }
 
   const std::string& shell() const { return GetParam(); }
+  bool fish() const { return shell() == "fish"; }
 
-  void programPrints(const std::string& output, int status = 0) {
+  // What the program prints, the folder it hands back (none when nullopt) and its status.
+  void programDoes(const std::string& output, std::optional<std::string> handoff, int status = 0) {
     WriteFile(fakeDir_ + "/output", output);
+    if (handoff) {
+      WriteFile(fakeDir_ + "/handoff", *handoff);
+    } else {
+      fs::remove(fakeDir_ + "/handoff");
+    }
     WriteFile(fakeDir_ + "/status", std::to_string(status) + "\n");
   }
 
@@ -157,12 +231,21 @@ class ShellWrapper : public testing::TestWithParam<std::string> {
   // Runs `command` (e.g. "tandrel create x") in the shell with the wrapper loaded.
   // `setup` runs before the wrapper is loaded.
   Outcome run(const std::string& command, const std::string& input = "", const std::string& setup = "") {
-    std::string script = setup +
-                         "\ncd() { : > pwned-by-user-cd; }\n"
-                         ". \"$WRAPPER\"\n" +
-                         command + "\nprintf '\\n@@%s\\n%s' \"$?\" \"$PWD\"\n";
-    std::vector<std::string> argv = shell() == "zsh" ? std::vector<std::string>{"zsh", "-f", "-c", script}
-                                                     : std::vector<std::string>{"bash", "--norc", "-c", script};
+    std::vector<std::string> argv;
+    if (fish()) {
+      std::string script = setup +
+                           "\nfunction cd; touch pwned-by-user-cd; end\n"
+                           "source $WRAPPER\n" +
+                           command + "\nprintf '\\n@@%s\\n%s' $status $PWD\n";
+      argv = {"fish", "--no-config", "-c", script};
+    } else {
+      std::string script = setup +
+                           "\ncd() { : > pwned-by-user-cd; }\n"
+                           ". \"$WRAPPER\"\n" +
+                           command + "\nprintf '\\n@@%s\\n%s' \"$?\" \"$PWD\"\n";
+      argv = shell() == "zsh" ? std::vector<std::string>{"zsh", "-f", "-c", script}
+                              : std::vector<std::string>{"bash", "--norc", "-c", script};
+    }
     RunResult r = env_.Run(argv, start_, input);
     EXPECT_EQ(r.err, "") << command;
     Outcome o;
@@ -192,18 +275,22 @@ TEST_P(ShellWrapper, MovesIntoHostileFolderNamesAndRunsNothing) {
       "`: > pwned`", ";: > pwned",       "a && : > pwned",  "| : > pwned", "-leading-dash", "--",    "-",
       "back\\slash", "ends in \\",       "\\n and \\t",     "*",           "[ab]?",         "~",     "#hash",
       "tab\there",   "$'\\x41' ${x}",    "ünï ✓ 🚀",         "{a,b}",
+      // Line breaks, which no line of output could carry.
+      "line\nbreak", "ends in a line break\n", "\n: > pwned", "\n\n",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE("[" + name + "]");
     std::string target = root_ / ("targets/" + name);
     fs::create_directories(target);
-    programPrints("✓ Created session: x\n\ncd " + target + "\n");
+    programDoes("✓ Created session: x\n", target);
     Outcome o = run("tandrel create some work");
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.pwd, target);
-    EXPECT_EQ(o.out, "✓ Created session: x\n\ncd " + target + "\n");
+    EXPECT_EQ(o.out, "✓ Created session: x\n");
     EXPECT_EQ(fakeFile("wrapper"), "1\n");
     EXPECT_EQ(fakeFile("args"), "create\nsome\nwork\n");
+    // A file of its own in the temporary folder, gone by now.
+    EXPECT_EQ(fakeFile("handoff-file").rfind(tmpDir_ + "/", 0), 0u) << fakeFile("handoff-file");
   }
 }
 
@@ -214,55 +301,56 @@ TEST_P(ShellWrapper, RelativeFoldersAreNeverOptionsStackEntriesOrCdpath) {
   for (std::string name : {"sub", "-", "-P", "-L", "+1", "-1", "~", "-q"}) {
     SCOPED_TRACE(name);
     fs::create_directories(start_ + "/" + name);
-    programPrints("\ncd " + name + "\n");
+    programDoes("", name);
     Outcome o = run("tandrel list");
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.pwd, start_ + "/" + name);
-    EXPECT_EQ(o.out, "\ncd " + name + "\n");
   }
 }
 
-TEST_P(ShellWrapper, WithoutACdLineTheShellStays) {
-  programPrints("✗ Failed to create session: boom\n");
-  Outcome o = run("tandrel");
-  EXPECT_EQ(o.rc, 0);
-  EXPECT_EQ(o.pwd, start_);
-  EXPECT_EQ(o.out, "✗ Failed to create session: boom\n");
+TEST_P(ShellWrapper, NothingPrintedMovesTheShell) {
+  std::string elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere + "/scripts");
+  struct Case {
+    const char* name;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {"a failure", "✗ Failed to create session: boom\n", 0},
+      // What a command run by `work` prints, a file's "cd" line, a Makefile recipe.
+      {"cd lines", "cd " + elsewhere + "\n\ncd " + elsewhere + "\ncd scripts && ls\n", 0},
+      // An older program prints the cd line and writes no file: the shell stays put.
+      {"an older program", "✓ Switched to session: x\n\ncd " + elsewhere + "\n", 0},
+      {"a failing command", "cd " + elsewhere + "\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    programDoes(c.output, std::nullopt, c.status);
+    Outcome o = run("tandrel work -- make");
+    EXPECT_EQ(o.rc, c.status);
+    EXPECT_EQ(o.pwd, start_);
+    EXPECT_EQ(o.out, c.output);
+  }
+  programDoes("", std::nullopt);
+  EXPECT_EQ(run("tandrel").pwd, start_);
   EXPECT_EQ(fakeFile("args"), "\n");  // run with no words at all
-
-  // Lines that merely contain "cd " do not count.
-  programPrints("  cd " + root_.path() + "\nxcd " + root_.path() + "\n");
-  EXPECT_EQ(run("tandrel list").pwd, start_);
-}
-
-TEST_P(ShellWrapper, TheLastCdLineWins) {
-  std::string first = root_ / "first", last = root_ / "last";
-  fs::create_directories(first);
-  fs::create_directories(last);
-  programPrints("cd " + first + "\nworking...\ncd " + last + "\n  cd " + first + "\nxcd " + first + "\ndone\n");
-  Outcome o = run("tandrel work s make");
-  EXPECT_EQ(o.rc, 0);
-  EXPECT_EQ(o.pwd, last);
 }
 
 TEST_P(ShellWrapper, PassesTheProgramsExitStatusOn) {
   std::string target = root_ / "target";
   fs::create_directories(target);
-  programPrints("\ncd " + target + "\n", 3);
+  programDoes("", target, 3);
   Outcome o = run("tandrel create x");
   EXPECT_EQ(o.rc, 3);
   EXPECT_EQ(o.pwd, target);
-
-  programPrints("nothing\n", 7);
-  o = run("tandrel switch x");
-  EXPECT_EQ(o.rc, 7);
-  EXPECT_EQ(o.pwd, start_);
 }
 
 TEST_P(ShellWrapper, UserShellOptionsChangeNothing) {
+  if (fish()) GTEST_SKIP() << "fish has no options that change how scripts read";
   std::string target = root_ / "targets/with blank";
   fs::create_directories(target);
-  programPrints("\ncd " + target + "\n", 3);
+  programDoes("", target, 3);
   // Options people set in their shells that change how scripts read.
   std::string options = shell() == "zsh" ? "setopt ksh_arrays sh_word_split no_unset auto_pushd cdable_vars"
                                          : "set -u; shopt -s cdable_vars";
@@ -272,16 +360,21 @@ TEST_P(ShellWrapper, UserShellOptionsChangeNothing) {
 }
 
 TEST_P(ShellWrapper, AFolderThatCannotBeEnteredLeavesTheShellWhereItWas) {
-  programPrints("\ncd " + root_ / "missing" + "\n");
-  std::vector<std::string> argv =
-      shell() == "zsh" ? std::vector<std::string>{"zsh", "-f", "-c"} : std::vector<std::string>{"bash", "--norc", "-c"};
-  argv.push_back(". \"$WRAPPER\"; tandrel list; printf '\\n@@%s\\n%s' \"$?\" \"$PWD\"");
+  programDoes("", root_ / "missing");
+  std::vector<std::string> argv;
+  if (fish()) {
+    argv = {"fish", "--no-config", "-c", "source $WRAPPER; tandrel list; printf '\\n@@%s\\n%s' $status $PWD"};
+  } else {
+    argv = shell() == "zsh" ? std::vector<std::string>{"zsh", "-f", "-c"}
+                            : std::vector<std::string>{"bash", "--norc", "-c"};
+    argv.push_back(". \"$WRAPPER\"; tandrel list; printf '\\n@@%s\\n%s' \"$?\" \"$PWD\"");
+  }
   RunResult r = env_.Run(argv, start_);
   EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;  // the shell's own complaint
   EXPECT_NE(r.out.find("\n@@1\n" + start_), std::string::npos) << r.out;
 }
 
-TEST_P(ShellWrapper, TheProgramReadsTheTerminalsInput) {
+TEST_P(ShellWrapper, TheProgramReadsTheShellsInput) {
   std::string target = root_ / "typed folder";
   fs::create_directories(target);
   WriteFile(fakeDir_ + "/read", "");
@@ -289,63 +382,29 @@ TEST_P(ShellWrapper, TheProgramReadsTheTerminalsInput) {
   EXPECT_EQ(o.pwd, target);
 }
 
-TEST_P(ShellWrapper, CleanupInfoAndShellInitAreNotCaptured) {
+TEST_P(ShellWrapper, EveryCommandRunsTheSameWay) {
   std::string target = root_ / "target";
   fs::create_directories(target);
-  for (const char* command : {"cleanup", "info", "shell-init"}) {
+  for (const char* command : {"cleanup", "info", "shell-init", "switch"}) {
     SCOPED_TRACE(command);
-    programPrints("shown\ncd " + target + "\n", 4);
+    programDoes("shown\ncd /\n", target, 4);
     Outcome o = run(std::string("tandrel ") + command + " arg");
-    EXPECT_EQ(o.out, "shown\ncd " + target + "\n");
+    EXPECT_EQ(o.out, "shown\ncd /\n");
     EXPECT_EQ(o.rc, 4);
-    EXPECT_EQ(o.pwd, start_);
+    EXPECT_EQ(o.pwd, target);
     EXPECT_EQ(fakeFile("wrapper"), "1\n");
     EXPECT_EQ(fakeFile("args"), std::string(command) + "\narg\n");
   }
 }
 
-// An interactive shell on a real terminal with the wrapper loaded, driven by keystrokes.
-class InteractiveShell {
- public:
-  InteractiveShell(const TestEnv& env, const std::string& shell, const std::string& dir)
-      : pty_(env,
-             shell == "zsh" ? std::vector<std::string>{"zsh", "-f", "-i"}
-                            : std::vector<std::string>{"bash", "--norc", "--noprofile", "-i"},
-             dir, 24, 200) {
-    Sync();
-    if (shell == "zsh") Line("autoload -Uz compinit && compinit -u -D");
-    Line(". \"$WRAPPER\"");
-  }
-  ~InteractiveShell() { pty_.Write("\x04exit\r"); }
-
-  // Types a line and waits until the shell has run it.
-  void Line(const std::string& text) {
-    pty_.Write(text + "\r");
-    Sync();
-  }
-  void Type(const std::string& keys) { pty_.Write(keys); }
-  bool WaitFor(const std::string& needle) { return pty_.WaitFor(needle); }
-  // Waits until the shell has run everything typed so far and shows a prompt again, so
-  // that the next keys reach its line editor rather than the terminal's own line buffer.
-  // The prompt is new each time; the echo of the typed line never holds it.
-  void Sync() {
-    ++marks_;
-    pty_.Write("PS1=\"@$((" + std::to_string(marks_) + "+1000))> \"\r");
-    ASSERT_TRUE(pty_.WaitFor("@" + std::to_string(marks_ + 1000) + "> ")) << Output();
-  }
-  std::string Output() const { return withoutCarriageReturns(pty_.Output()); }
-
- private:
-  PtyProcess pty_;
-  int marks_ = 0;
-};
-
-TEST_P(ShellWrapper, CompletesCommandsAndSessionNames) {
+TEST_P(ShellWrapper, CompletesFromTheCompletionRequest) {
   WriteFile(fakeDir_ + "/complete", "main\tthe main worktree\nfeature-one\tFeature one\nfeature-two\n:4\n");
   InteractiveShell sh(env_, shell(), start_);
+  if (shell() == "zsh") sh.Line("autoload -Uz compinit && compinit -u -D");
+  sh.Line(fish() ? "source $WRAPPER" : ". \"$WRAPPER\"");
 
   // Session names after cleanup and switch come from the completion request, filtered by
-  // what is typed and cut at the tab.
+  // what is typed.
   sh.Type("tandrel cleanup feature-o\t\r");
   sh.Sync();
   EXPECT_EQ(fakeFile("args"), "cleanup\nfeature-one\n");
@@ -356,40 +415,26 @@ TEST_P(ShellWrapper, CompletesCommandsAndSessionNames) {
   EXPECT_EQ(fakeFile("args"), "switch\nfeature-two\n");
   EXPECT_EQ(fakeFile("complete-args"), "__complete\nswitch\nfeature-t\n");
 
-  sh.Type("tandrel cleanup m\t\r");
-  sh.Sync();
-  EXPECT_EQ(fakeFile("args"), "cleanup\nmain\n");
-
-  // The first word comes from the command list.
+  // The first word too.
+  WriteFile(fakeDir_ + "/complete", "shell-init\tOutput shell integration script\n:4\n");
   sh.Type("tandrel shell-i\t\r");
   sh.Sync();
   EXPECT_EQ(fakeFile("args"), "shell-init\n");
-  sh.Type("tandrel cl\tsome-name\r");
-  sh.Sync();
-  EXPECT_EQ(fakeFile("args"), "cleanup\nsome-name\n");
-
-  // Both matching names are listed, the third is not.
-  size_t before = sh.Output().size();
-  sh.Type(shell() == "zsh" ? "tandrel cleanup feature-\t" : "tandrel cleanup feature-\t\t");
-  EXPECT_TRUE(sh.WaitFor("feature-two"));
-  sh.Type("\x15");  // drop the line
-  sh.Sync();
-  std::string listing = sh.Output().substr(before);
-  EXPECT_NE(listing.find("feature-one"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find("main"), std::string::npos) << listing;
+  EXPECT_EQ(fakeFile("complete-args"), "__complete\nshell-i\n");
 }
 
 TEST_P(ShellWrapper, CtrlCStillRemovesTheTemporaryFile) {
   WriteFile(fakeDir_ + "/wait", "");
   InteractiveShell sh(env_, shell(), start_);
+  sh.Line(fish() ? "source $WRAPPER" : ". \"$WRAPPER\"");
   if (shell() == "bash") sh.Line("trap 'echo user trap' INT");
-  // The prompt changes with the command, so it shows once the shell is back.
-  sh.Type("PS1=\"@ba\"\"ck> \"; tandrel create x\r");
+  sh.Type("tandrel create x\r");
   ASSERT_TRUE(sh.WaitFor("waiting"));
-  sh.Type("\x03");
-  ASSERT_TRUE(sh.WaitFor("@back> "));
-  sh.Line("echo \"status=$? left=[$(ls -A \"$TMPDIR\")] pwd=$PWD\"");
-  EXPECT_NE(sh.Output().find("status=130 left=[] pwd=" + start_), std::string::npos) << sh.Output();
+  sh.Interrupt();
+  InteractiveShell::State state = sh.Report();
+  EXPECT_EQ(state.status, 130);
+  EXPECT_EQ(state.pwd, start_);
+  EXPECT_TRUE(fs::is_empty(tmpDir_));
   if (shell() == "bash") {
     // The user's own trap is back.
     sh.Line("trap -p INT");
@@ -397,7 +442,7 @@ TEST_P(ShellWrapper, CtrlCStillRemovesTheTemporaryFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, ShellWrapper, testing::Values("bash", "zsh"),
+INSTANTIATE_TEST_SUITE_P(Shells, ShellWrapper, testing::ValuesIn(testing_support::kWrapperShells),
                          [](const testing::TestParamInfo<std::string>& param) { return param.param; });
 
 }  // namespace

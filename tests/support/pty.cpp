@@ -156,9 +156,9 @@ bool PtyProcess::readSome(int timeoutMs) {
 
 bool PtyProcess::outputEnded() const { return pipeClosed_ || (pipe_ < 0 && !masterOpen_); }
 
-bool PtyProcess::WaitFor(std::string_view needle, int timeoutMs) {
+bool PtyProcess::WaitFor(std::string_view needle, int timeoutMs, size_t from) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (output_.find(needle) == std::string::npos) {
+  while (output_.find(needle, from) == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || outputEnded()) return false;
     readSome(static_cast<int>(left.count()));

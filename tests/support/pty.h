@@ -37,8 +37,9 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   void Write(std::string_view bytes);
-  // Reads until the output so far holds `needle`; false on time-out or end of output.
-  bool WaitFor(std::string_view needle, int timeoutMs = 10000);
+  // Reads until the output so far (from byte `from` on) holds `needle`; false on time-out
+  // or end of output.
+  bool WaitFor(std::string_view needle, int timeoutMs = 10000, size_t from = 0);
   // Reads to the end and returns the exit status (128 + signal when killed; -1 on time-out).
   int Wait(int timeoutMs = 10000);
   void Resize(int rows, int cols);

@@ -1,69 +1,21 @@
-// The directory handoff: the "cd" line, and the note with the instructions when the
-// wrapper is not active.
+// Shell integration decisions: whether the wrapper is active, which instructions and
+// which wrapper fit the user's shell, and the wrapper scripts' shape.
 #include "utils/shell.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
 
-#include "support/harness.h"
-#include "support/pty.h"
-#include "support/scenario.h"
+#include "support/scoped_env.h"
 
 namespace {
 
-using testing_support::PtyProcess;
-using testing_support::RunResult;
-using testing_support::TestEnv;
+using testing_support::ScopedEnv;
 
-const char* const kFolder = "/home/u/.tandrel/worktrees/proj/my feature";
-
-[[maybe_unused]] const bool kInfoScenario = testing_support::RunScenarioIfAsked(
-    "handoff-info", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::Info); });
-[[maybe_unused]] const bool kInfoFormatScenario = testing_support::RunScenarioIfAsked(
-    "handoff-info-format", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::InfoFormatNote); });
-[[maybe_unused]] const bool kPlainScenario = testing_support::RunScenarioIfAsked(
-    "handoff-plain", [] { utils::HandoffDirectory(kFolder, utils::InstructionsStyle::Plain); });
-
-const std::string kBash =
-    "To enable automatic directory switching, add this to your ~/.bashrc:\n"
-    "  eval \"$(tandrel shell-init)\"\n"
-    "  \n"
-    "Then reload your shell:\n"
-    "  source ~/.bashrc";
-const std::string kZsh =
-    "To enable automatic directory switching, add this to your ~/.zshrc:\n"
-    "  eval \"$(tandrel shell-init)\"\n"
-    "  \n"
-    "Then reload your shell:\n"
-    "  source ~/.zshrc";
-const std::string kCdLine = std::string("\ncd ") + kFolder + "\n";
-const std::string kNote = "💡 Note: Shell integration is not active.";
-
-// Sets or removes a variable for the rest of one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+std::optional<std::string> opt(const char* value) {
+  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
 
 TEST(ShellIntegration, ActiveOnlyForExactlyOne) {
   const std::pair<const char*, bool> cases[] = {
@@ -71,86 +23,96 @@ TEST(ShellIntegration, ActiveOnlyForExactlyOne) {
   };
   for (const auto& [value, active] : cases) {
     SCOPED_TRACE(value == nullptr ? "unset" : value);
-    ScopedEnv wrapper("TANDREL_SHELL_WRAPPER", value);
+    ScopedEnv env;
+    env.Set("TANDREL_SHELL_WRAPPER", opt(value));
     EXPECT_EQ(utils::IsShellIntegrationActive(), active);
   }
 }
 
-TEST(ShellIntegration, InstructionsFollowTheLoginShell) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"/bin/zsh", kZsh},   {"/usr/bin/zsh", kZsh}, {"/usr/local/bin/zsh", kBash},
-      {"/bin/bash", kBash}, {"zsh", kBash},         {"/bin/zsh ", kBash},
-      {"", kBash},          {nullptr, kBash},
-  };
-  for (const auto& [shell, want] : cases) {
-    SCOPED_TRACE(shell == nullptr ? "unset" : shell);
-    ScopedEnv login("SHELL", shell);
-    EXPECT_EQ(utils::GetShellIntegrationInstructions(), want);
-  }
-}
-
-TEST(Handoff, PlainOutputForEachWrapperValue) {
+TEST(ShellIntegration, InstructionsAndDefaultWrapperFollowTheShellsName) {
+  const std::string bash =
+      "To enable automatic directory switching, add this to your ~/.bashrc:\n"
+      "  eval \"$(tandrel shell-init)\"\n"
+      "  \n"
+      "Then reload your shell:\n"
+      "  source ~/.bashrc";
+  const std::string zsh =
+      "To enable automatic directory switching, add this to your ~/.zshrc:\n"
+      "  eval \"$(tandrel shell-init)\"\n"
+      "  \n"
+      "Then reload your shell:\n"
+      "  source ~/.zshrc";
+  const std::string fish =
+      "To enable automatic directory switching, add this to your ~/.config/fish/config.fish:\n"
+      "  tandrel shell-init fish | source\n"
+      "  \n"
+      "Then reload your shell:\n"
+      "  source ~/.config/fish/config.fish";
   struct Case {
-    const char* wrapper;  // nullptr: unset
     const char* shell;
-    bool active;
+    const char* zshVersion;
+    const std::string& instructions;
+    std::string_view wrapper;
   };
   const Case cases[] = {
-      {"1", "/bin/zsh", true},    {"true", "/bin/bash", false},     {"0", "/bin/zsh", false},
-      {" 1", "/bin/bash", false}, {nullptr, "/usr/bin/zsh", false}, {nullptr, "/usr/local/bin/zsh", false},
+      {"/bin/zsh", nullptr, zsh, "zsh"},
+      {"/usr/bin/zsh", nullptr, zsh, "zsh"},
+      // zsh wherever it is installed: Homebrew, Nix, /usr/local, a bare name.
+      {"/usr/local/bin/zsh", nullptr, zsh, "zsh"},
+      {"/opt/homebrew/bin/zsh", nullptr, zsh, "zsh"},
+      {"/nix/store/abc-zsh-5.9/bin/zsh", nullptr, zsh, "zsh"},
+      {"zsh", nullptr, zsh, "zsh"},
+      {"/bin/zsh/", nullptr, zsh, "zsh"},
+      {"/bin/zsh ", nullptr, bash, "bash"},
+      {"/bin/zsh-5.9", nullptr, bash, "bash"},
+      {"/usr/bin/fish", nullptr, fish, "bash"},
+      {"/bin/bash", nullptr, bash, "bash"},
+      {"", nullptr, bash, "bash"},
+      {nullptr, nullptr, bash, "bash"},
+      // An exported ZSH_VERSION picks the zsh wrapper, never the instructions.
+      {"/bin/bash", "5.9", bash, "zsh"},
+      {"/bin/bash", "", bash, "bash"},
   };
   for (const Case& c : cases) {
-    for (const char* scenario : {"handoff-info", "handoff-info-format", "handoff-plain"}) {
-      SCOPED_TRACE(testing::Message() << scenario << " TANDREL_SHELL_WRAPPER="
-                                      << (c.wrapper == nullptr ? "(unset)" : c.wrapper) << " SHELL=" << c.shell);
-      TestEnv env;
-      env.Set(testing_support::kScenarioVar, std::string(scenario));
-      if (c.wrapper != nullptr) env.Set("TANDREL_SHELL_WRAPPER", std::string(c.wrapper));
-      env.Set("SHELL", std::string(c.shell));
-      RunResult r = env.Run({testing_support::SelfExe()}, "");
-      EXPECT_EQ(r.status, 0);
-      std::string instructions =
-          std::string(c.shell) == "/bin/zsh" || std::string(c.shell) == "/usr/bin/zsh" ? kZsh : kBash;
-      std::string want = c.active ? kCdLine : kCdLine + "\n" + kNote + "\n" + instructions + "\n";
-      EXPECT_EQ(r.out, want);
-    }
+    SCOPED_TRACE(testing::Message() << "SHELL=" << (c.shell ? c.shell : "(unset)")
+                                    << " ZSH_VERSION=" << (c.zshVersion ? c.zshVersion : "(unset)"));
+    ScopedEnv env;
+    env.Set("SHELL", opt(c.shell));
+    env.Set("ZSH_VERSION", opt(c.zshVersion));
+    EXPECT_EQ(utils::GetShellIntegrationInstructions(), c.instructions);
+    EXPECT_EQ(utils::DefaultInitShell(), c.wrapper);
   }
 }
 
-std::string withoutCarriageReturns(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
+TEST(InitScript, WrapperThenCompletion) {
+  for (std::string_view shell : utils::kInitShells) {
+    SCOPED_TRACE(shell);
+    std::string script = utils::InitScript(shell, "<completion>\n");
+    EXPECT_EQ(script.rfind("# tandrel shell wrapper function\n", 0), 0u);
+    EXPECT_NE(script.find("TANDREL_HANDOFF_FILE"), std::string::npos);
+    size_t at = script.find("\n<completion>\n");
+    ASSERT_NE(at, std::string::npos);
+    // Only zsh registers the completion after it, once compinit is there.
+    std::string after = script.substr(at + 14);
+    EXPECT_EQ(after.empty(), shell != "zsh") << after;
   }
-  return out;
 }
 
-TEST(Handoff, ColoursOnATerminal) {
-  const std::pair<const char*, std::string> cases[] = {
-      // create and checkout: the instructions in infoColor too.
-      {"handoff-info", kCdLine + "\n\x1b[34m" + kNote + "\x1b[0m\n\x1b[34m" + kBash + "\x1b[0m\n"},
-      // checkout: the note's line break inside its colour.
-      {"handoff-info-format", kCdLine + "\n\x1b[34m" + kNote + "\n\x1b[0m\x1b[34m" + kBash + "\x1b[0m\n"},
-      // list and switch: the instructions plain.
-      {"handoff-plain", kCdLine + "\n\x1b[34m" + kNote + "\x1b[0m\n" + kBash + "\n"},
-  };
-  for (const auto& [scenario, want] : cases) {
-    SCOPED_TRACE(scenario);
-    TestEnv env;
-    env.Set(testing_support::kScenarioVar, std::string(scenario));
-    env.Set("SHELL", std::string("/bin/bash"));
-    PtyProcess p(env, {testing_support::SelfExe()}, "");
-    EXPECT_EQ(p.Wait(), 0);
-    EXPECT_EQ(withoutCarriageReturns(p.Output()), want);
-  }
-  // Under the wrapper nothing follows the cd line, terminal or not.
-  TestEnv env;
-  env.Set(testing_support::kScenarioVar, std::string("handoff-info"));
-  env.Set("TANDREL_SHELL_WRAPPER", std::string("1"));
-  PtyProcess p(env, {testing_support::SelfExe()}, "");
-  EXPECT_EQ(p.Wait(), 0);
-  EXPECT_EQ(withoutCarriageReturns(p.Output()), kCdLine);
+// PowerShell is not packaged for this system, so its wrapper is only read here: the
+// pieces that make it safe are where they must be.
+TEST(InitScript, PowerShellWrapperShape) {
+  std::string script = utils::InitScript("powershell", "");
+  size_t tryAt = script.find("    try {\n");
+  size_t finallyAt = script.find("    } finally {\n");
+  size_t removeAt = script.find("Remove-Item -LiteralPath $tandrelFile -Force");
+  size_t moveAt = script.find("Set-Location -LiteralPath $tandrelDir");
+  ASSERT_NE(tryAt, std::string::npos);
+  EXPECT_LT(tryAt, finallyAt);
+  EXPECT_LT(finallyAt, removeAt);
+  EXPECT_LT(removeAt, moveAt);
+  EXPECT_NE(script.find("-CommandType Application"), std::string::npos);
+  EXPECT_EQ(script.find("Invoke-Expression"), std::string::npos);
+  EXPECT_EQ(std::count(script.begin(), script.end(), '{'), std::count(script.begin(), script.end(), '}'));
 }
 
 }  // namespace

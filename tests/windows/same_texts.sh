@@ -23,7 +23,8 @@ cases=(
   "lst" "li" "my-feature" "-- foo" "checkout" "checkout a b" "work" "cleanup a b" "rebase a b"
   "--nope" "-x" "-hx" "list --help=maybe" "cleanup --all=maybe" "work npm test --watch"
   "help nope" "help nope more"
-  "completion bash" "completion zsh" "completion fish" "completion powershell" "shell-init"
+  "completion bash" "completion zsh" "completion fish" "completion powershell"
+  "shell-init" "shell-init bash" "shell-init zsh" "shell-init fish" "shell-init powershell" "shell-init nope"
 )
 for c in "${commands[@]}"; do cases+=("$c --help" "help $c"); done
 

@@ -81,6 +81,14 @@ TEST_F(WindowsSessions, CreateMakesTheSessionUnderTheUserProfile) {
                        "\n\n💡 Note: Shell integration is not active.\n"
                        "To enable automatic directory switching, add this to your ~/.bashrc:\n"
                        "  eval \"$(tandrel shell-init)\"\n  \nThen reload your shell:\n  source ~/.bashrc\n");
+
+  // A wrapper's handoff file (the PowerShell wrapper's, say) gets the folder instead.
+  const std::string handoff = env.home() + "\\handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
+  r = env.Tandrel({}, repo.path(), "third\n");
+  EXPECT_EQ(r.out, kPrompt + "✓ Created session: third\nBranch: feature/third\nLocation: ~/.tandrel/worktrees/shop/third\n");
+  EXPECT_EQ(ReadFile(handoff), StorePath(env, "shop", "third"));
 }
 
 TEST_F(WindowsSessions, CheckoutOpensAnExistingBranch) {

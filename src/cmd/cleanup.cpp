@@ -4,8 +4,8 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
-#include "git/run.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 
 namespace cmd {
 namespace {
@@ -27,12 +27,13 @@ bool readYes() {
   return line && (*line == "y" || *line == "Y");
 }
 
-// Makes "main", or failing that "master", the branch of the working folder.
-void switchToMainBranch() {
+// Makes "main", or failing that "master", the branch of the working folder. The word is
+// only ever taken as a branch: a folder or file named main is never touched.
+void switchToMainBranch(const session::Manager& manager) {
   static constexpr std::array<const char*, 2> kBranches{"main", "master"};
   for (const char* branch : kBranches) {
-    // Combined mode keeps git's messages off the screen; they are not shown.
-    if (git::Run("", platform::OutputMode::Combined, {"checkout", branch}).ok()) {
+    // git's reasons are not shown; the last line says it could not be done.
+    if (manager.SwitchBranch(branch).ok()) {
       ui::Successf("✓ Switched to {} branch", branch);
       return;
     }
@@ -40,7 +41,25 @@ void switchToMainBranch() {
   ui::Info("ℹ Could not switch to main/master branch");
 }
 
-void cleanupAllSessions(const session::Manager& manager, const std::vector<git::SessionInfo>& sessions) {
+// The lines that tell how to get back what a removal kept: the stash with the session's
+// uncommitted work and the last commit of a branch deleted by force.
+void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
+  if (!removal.StashCommit.empty()) {
+    ui::Infof("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
+              removal.StashCommit, removal.StashCommit);
+  }
+  if (!removal.DeletedBranchCommit.empty()) {
+    // git branch reads a name that starts with "-" as an option.
+    std::string restore = branch.starts_with('-') ? "git update-ref " + utils::ShellWord("refs/heads/" + branch)
+                                                  : "git branch " + utils::ShellWord(branch);
+    ui::Infof("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
+              restore, removal.DeletedBranchCommit);
+  }
+}
+
+// `remover` removes the sessions; `manager`, made for the working folder, switches its branch.
+void cleanupAllSessions(const session::Manager& remover, const session::Manager& manager,
+                        const std::vector<git::SessionInfo>& sessions) {
   std::vector<git::SessionInfo> worktreeSessions;
   for (const git::SessionInfo& s : sessions) {
     if (s.Name == "main" || s.Branch == "main" || s.Branch == "master") continue;
@@ -56,7 +75,14 @@ void cleanupAllSessions(const session::Manager& manager, const std::vector<git::
   for (const git::SessionInfo& s : worktreeSessions) ui::Infof("  • {} ({})", s.Name, s.Branch);
   ui::PlainLine();
   ui::Plain("Press Enter to continue or Ctrl+C to cancel...");
-  if (!ReadLine()) return;
+  std::optional<std::string> confirmation = ReadLine();
+  if (!confirmation) return;
+  // Only Enter continues: a typed "no" must never remove everything.
+  if (!Trim(*confirmation).empty()) {
+    ui::PlainLine();
+    ui::Info("Cancelled: nothing was removed (only an empty line continues)");
+    return;
+  }
 
   ui::PlainLine();
   ui::Plain("Delete associated branches as well? (y/N): ");
@@ -67,13 +93,15 @@ void cleanupAllSessions(const session::Manager& manager, const std::vector<git::
   bool shellFolderRemoved = false;
   for (const git::SessionInfo& s : worktreeSessions) {
     bool shellInSession = workingFolderIsIn(s.Path);
-    if (errors::Status removed = manager.RemoveSession(s.Path, deleteBranches, s.Branch); !removed) {
-      ui::Errorf("✗ Failed to remove {}: {}", s.Name, removed.error().Message());
-      continue;
+    session::SessionRemoval removal = remover.RemoveSession(s.Path, deleteBranches, s.Branch);
+    if (!removal.ok()) {
+      ui::Errorf("✗ Failed to remove {}: {}", s.Name, removal.Failure->Message());
+    } else {
+      ui::Successf("✓ Successfully removed: {}", s.Name);
+      ++successCount;
+      shellFolderRemoved = shellFolderRemoved || shellInSession;
     }
-    ui::Successf("✓ Successfully removed: {}", s.Name);
-    ++successCount;
-    shellFolderRemoved = shellFolderRemoved || shellInSession;
+    printKeptWork(s.Name, s.Branch, removal);
   }
 
   ui::PlainLine();
@@ -82,9 +110,9 @@ void cleanupAllSessions(const session::Manager& manager, const std::vector<git::
   } else {
     ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
   }
-  switchToMainBranch();
+  switchToMainBranch(manager);
   // The shell stood in a folder that is gone: move it to the main worktree.
-  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath(), InstructionsStyle::Plain);
+  if (shellFolderRemoved) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
@@ -120,7 +148,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   // and git cannot delete its branch from a folder that no longer exists.
   session::Manager remover = session::NewManager(manager->MainRepoPath());
   if (cmd.GetBool("all")) {
-    cleanupAllSessions(remover, *sessions);
+    cleanupAllSessions(remover, *manager, *sessions);
     return;
   }
 
@@ -149,11 +177,14 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
   bool shellInSession = workingFolderIsIn(target->Path);
-  if (errors::Status removed = remover.RemoveSession(target->Path, deleteBranch, target->Branch); !removed) {
-    ui::Errorf("✗ Failed to cleanup session: {}", removed.error().Message());
+  session::SessionRemoval removal = remover.RemoveSession(target->Path, deleteBranch, target->Branch);
+  if (!removal.ok()) {
+    ui::Errorf("✗ Failed to cleanup session: {}", removal.Failure->Message());
+    printKeptWork(sessionName, target->Branch, removal);
     return;
   }
   ui::Successf("✓ Cleaned up session: {}", sessionName);
+  printKeptWork(sessionName, target->Branch, removal);
   // The shell stood in a folder that is gone: move it to the main worktree.
   if (shellInSession) handoffDirectory(remover.MainRepoPath(), InstructionsStyle::Plain);
 }

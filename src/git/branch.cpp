@@ -41,4 +41,40 @@ errors::Result<std::string> BranchManager::GetCurrent() const {
   return TrimSpace(r.output);
 }
 
+errors::Result<std::string> BranchManager::GetCommit(const std::string& name) const {
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Stdout, {"rev-parse", "--verify", "--quiet", "refs/heads/" + name + "^{commit}"});
+  if (!r.ok()) return errors::Error(fmt::format("failed to read branch {}: {}", name, r.error->Message()), *r.error);
+  return TrimSpace(r.output);
+}
+
+errors::Result<bool> BranchManager::IsMerged(const std::string& name) const {
+  // Branch names hold no glob characters, so the pattern matches this one branch.
+  const std::string ref = "refs/heads/" + name;
+  platform::ProcessResult upstream = Run(repoPath_, OutputMode::Stdout, {"for-each-ref", "--format=%(upstream)", ref});
+  if (!upstream.ok()) {
+    return errors::Error(fmt::format("failed to read branch {}: {}", name, upstream.error->Message()), *upstream.error);
+  }
+  // An upstream that is configured but not fetched counts as none, as it does for git.
+  std::string reference = "HEAD";
+  if (std::string u = TrimSpace(upstream.output); !u.empty()) {
+    if (Run(repoPath_, OutputMode::Silent, {"rev-parse", "--verify", "--quiet", u + "^{commit}"}).ok()) reference = u;
+  }
+  platform::ProcessResult merged =
+      Run(repoPath_, OutputMode::Stdout, {"for-each-ref", "--merged=" + reference, "--format=%(refname)", ref});
+  if (!merged.ok()) {
+    return errors::Error(fmt::format("failed to read branch {}: {}", name, merged.error->Message()), *merged.error);
+  }
+  return !TrimSpace(merged.output).empty();
+}
+
+errors::Status BranchManager::Switch(const std::string& name) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"switch", "--no-guess", "--end-of-options", name});
+  if (!r.ok()) {
+    return errors::Error(fmt::format("failed to switch branch: {}, output: {}", r.error->Message(), r.output),
+                         *r.error);
+  }
+  return {};
+}
+
 }  // namespace git

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace git {
+
+// The name of the main session, which stands for the repository's main worktree.
+inline constexpr std::string_view kMainSessionName = "main";
 
 // One entry of git's worktree list.
 struct Worktree {

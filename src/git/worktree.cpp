@@ -104,7 +104,7 @@ std::vector<SessionInfo> GetSessionsFromWorktrees(const std::vector<Worktree>& w
   // The main session: the first worktree with a branch that is not in any store.
   for (const Worktree& wt : worktrees) {
     if (wt.Path.find(kStoreMarker) == std::string::npos && !wt.Branch.empty()) {
-      sessions.push_back({"main", wt.Branch, wt.Path});
+      sessions.push_back({std::string(kMainSessionName), wt.Branch, wt.Path});
       break;
     }
   }

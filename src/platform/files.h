@@ -12,6 +12,9 @@ namespace platform {
 // any other failure, such as a folder that may not be searched, gives false.
 bool IsNotExist(const std::string& path);
 
+// True only when `path` (links followed) is a regular file.
+bool IsRegularFile(const std::string& path);
+
 // What is at `path`, links not followed. A path that cannot be looked at counts as Other.
 enum class EntryType { None, Folder, Other };
 EntryType EntryAt(const std::string& path);

@@ -48,6 +48,11 @@ bool IsNotExist(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 EntryType EntryAt(const std::string& path) {
   struct stat st {};
   // Something that cannot be looked at may still be there.

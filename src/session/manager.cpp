@@ -6,6 +6,7 @@
 #include "git/commit.h"
 #include "git/rebase.h"
 #include "git/repository.h"
+#include "git/stash.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -66,9 +67,15 @@ errors::Result<std::string> Manager::WorktreePath(const std::string& sessionName
 
 namespace {
 
-// The checks and the store folder shared by creating and opening a session: the session
-// folder must not exist yet, and the repository's folder in the store is made.
+// The checks and the store folder shared by creating and opening a session: the name
+// must not be the main session's, the session folder must not exist yet, and the
+// repository's folder in the store is made.
 errors::Result<std::string> prepareSessionFolder(const Manager& manager, const std::string& sessionName) {
+  // Every session list names the main session main: a session of that name could never
+  // be told apart from it, chosen or removed.
+  if (sessionName == git::kMainSessionName) {
+    return errors::Error(fmt::format("session name {} is reserved for the main session", sessionName));
+  }
   errors::Result<std::string> worktreePath = manager.WorktreePath(sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
   if (platform::PathExists(*worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, *worktreePath);
@@ -151,20 +158,52 @@ errors::Result<std::vector<git::SessionInfo>> Manager::ListSessions() const {
   return git::GetSessionsFromWorktrees(*worktrees, repoName_);
 }
 
-errors::Status Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
+SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) const {
-  if (errors::Status removed = worktreeManager_.Remove(sessionPath); !removed.ok()) {
-    return errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
+  SessionRemoval removal;
+  // A forced removal discards what is not committed, so it is stashed first. Only a
+  // linked worktree has a .git file, and only a linked worktree can be removed: the main
+  // worktree (a .git folder) is refused by git, and its work must stay where it is; a
+  // folder without .git would have git stash whatever repository encloses it. A folder
+  // that is gone holds nothing.
+  if (platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}))) {
+    errors::Result<bool> dirty = git::HasWorkToSave(sessionPath);
+    if (!dirty.ok()) {
+      removal.Failure = dirty.error();
+      return removal;
+    }
+    if (*dirty) {
+      errors::Result<std::string> stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
+      if (!stash.ok()) {
+        removal.Failure = stash.error();
+        return removal;
+      }
+      removal.StashCommit = *stash;
+    }
   }
-  if (!deleteBranch || branchName.empty()) return {};
+
+  if (errors::Status removed = worktreeManager_.Remove(sessionPath); !removed.ok()) {
+    removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
+    return removal;
+  }
+  if (!deleteBranch || branchName.empty()) return removal;
 
   errors::Status deleted = branchManager_.Delete(branchName, false);
-  if (deleted.ok()) return {};
-  // The user asked for the branch to go; git only wants to hear it twice.
-  if (deleted.error().Message().find("not fully merged") != std::string::npos) {
-    return branchManager_.Delete(branchName, true);
+  if (deleted.ok()) return removal;
+  // The user asked for the branch to go. git's refusal of an unmerged branch comes in the
+  // user's language, so the branch's state tells it apart from other refusals, which stand.
+  errors::Result<std::string> tip = branchManager_.GetCommit(branchName);
+  errors::Result<bool> merged = branchManager_.IsMerged(branchName);
+  if (!tip.ok() || !merged.ok() || *merged) {
+    removal.Failure = deleted.error();
+    return removal;
   }
-  return deleted;
+  if (errors::Status forced = branchManager_.Delete(branchName, true); !forced.ok()) {
+    removal.Failure = forced.error();
+    return removal;
+  }
+  removal.DeletedBranchCommit = *tip;
+  return removal;
 }
 
 errors::Status Manager::CommitAndRebaseSession(const std::string& sessionPath,
@@ -205,6 +244,8 @@ errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
 }
 
 errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
+
+errors::Status Manager::SwitchBranch(const std::string& branchName) const { return branchManager_.Switch(branchName); }
 
 errors::Result<std::vector<std::string>> Manager::UntrackedInTheWay(const std::string& worktreePath,
                                                                     const std::string& branch) const {

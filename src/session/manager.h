@@ -1,6 +1,7 @@
 // The session manager: creates, opens, lists, removes and rebases sessions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,33 @@
 
 namespace session {
 
+// What removing a session kept of the user's work, so that the command can tell how to
+// get it back, and why the removal stopped if it did.
+struct SessionRemoval {
+  // The stash entry holding the worktree's uncommitted work; empty when there was none.
+  std::string StashCommit;
+  // The last commit of a branch deleted by force because git counted it unmerged; empty
+  // when the branch stays or went as merged.
+  std::string DeletedBranchCommit;
+  // Why the removal stopped. A stash made before the failure is reported all the same.
+  std::optional<errors::Error> Failure;
+  bool ok() const { return !Failure.has_value(); }
+};
+
 class Manager {
  public:
   errors::Status CreateSession(const std::string& description) const;
   errors::Status CheckoutSession(const std::string& branchName) const;
   errors::Result<std::vector<git::SessionInfo>> ListSessions() const;
-  errors::Status RemoveSession(const std::string& sessionPath, bool deleteBranch,
-                               const std::string& branchName) const;
+  // Saves the worktree's uncommitted work in a stash, removes the worktree by force and,
+  // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
+  // is removed when the work could not be saved.
+  SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName) const;
   errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
   errors::Status RebaseSession(const std::string& worktreePath) const;
   errors::Result<std::string> GetCurrentBranch() const;
+  // Makes the local branch `branchName` the branch of the manager's folder.
+  errors::Status SwitchBranch(const std::string& branchName) const;
   // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
   // worktree at `path`, with a text naming the folder and git's commands for it.
   errors::Status CheckNoOperationInProgress(const std::string& path) const;

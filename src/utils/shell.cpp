@@ -220,6 +220,15 @@ errors::Result<bool> HandOffToWrapper(const std::string& folder) {
   return true;
 }
 
+std::string ShellWord(std::string_view word) {
+  constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./@+=:,-";
+  if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos) return std::string(word);
+  // Within single quotes only the quote itself ends the word: close, escape it, reopen.
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string_view DefaultInitShell() {
   // ZSH_VERSION reaches us only when the user exported it; SHELL names the login shell
   // wherever it is installed (Homebrew, Nix, /usr/local).

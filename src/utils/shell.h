@@ -33,6 +33,10 @@ std::string GetShellIntegrationInstructions();
 // path taken by the first.
 void ClaimHandoffFile();
 
+// `word` as one word that can be pasted into bash, zsh or fish: unchanged when it holds
+// only characters no shell treats specially, else in single quotes.
+std::string ShellWord(std::string_view word);
+
 // Writes `folder` (exactly, with no line break added) into the wrapper's handoff file.
 // False when the wrapper named no file, so the folder must be printed instead; an error
 // when it named one that is not an empty regular file of ours (it is left untouched).

@@ -103,4 +103,18 @@ TEST_F(Checkout, BranchWithoutLettersOrDigitsIsRefused) {
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
 }
 
+// A session named main could never be told apart from the main session, nor removed.
+TEST_F(Checkout, BranchWhoseSessionWouldBeNamedMainIsRefused) {
+  repo.Git({"branch", "-m", "main", "master"});
+  for (const std::string branch : {"main", "Main", "_main_"}) {
+    SCOPED_TRACE(branch);
+    repo.Git({"branch", branch});
+    auto r = env.Tandrel({"checkout", branch}, repo.path());
+    EXPECT_EQ(r.out, "✗ session name main is reserved for the main session\n");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
+  EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(".tandrel"), std::string::npos);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,26 @@ const std::string kMenu =
     "  3. beta (feature/beta)\n"
     "\n"
     "Enter number (or q to quit): ";
+
+// The lines that tell how to get back what a removal kept.
+std::string stashLine(const std::string& session, const std::string& id) {
+  return "💡 Saved uncommitted changes of " + session + " in stash " + id + "; get them back with: git stash apply " +
+         id + "\n";
+}
+std::string branchLine(const std::string& branch, const std::string& id, const std::string& restore) {
+  return "💡 Deleted unmerged branch " + branch + " at " + id + "; get it back with: " + restore + " " + id + "\n";
+}
+
+// The command after "get ... back with: " on the output's line that begins with `prefix`.
+std::string restoreCommand(const std::string& out, const std::string& prefix) {
+  size_t line = out.find(prefix);
+  if (line == std::string::npos) return "";
+  const std::string marker = "back with: ";
+  size_t start = out.find(marker, line) + marker.size();
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+std::string tail(const std::string& out, size_t n) { return out.substr(out.size() - std::min(out.size(), n)); }
 
 class Cleanup : public ::testing::Test {
  protected:
@@ -59,9 +80,10 @@ TEST_F(Cleanup, NamedSessionWithBranchQuestion) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     std::string path = AddSession(env, repo, "task", "feature/task");
-    repo.Write("wip.txt", "uncommitted\n", path);  // forced removal takes it along
+    repo.Write("wip.txt", "uncommitted\n", path);  // saved in a stash before the removal
     auto r = env.Tandrel({"cleanup", "task"}, repo.path(), cases[i].input);
-    EXPECT_EQ(r.out, "Delete branch feature/task? (y/N): ✓ Cleaned up session: task\n");
+    std::string stash = repo.Git({"rev-parse", "refs/stash"});
+    EXPECT_EQ(r.out, "Delete branch feature/task? (y/N): ✓ Cleaned up session: task\n" + stashLine("task", stash));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(path));
@@ -84,9 +106,12 @@ std::string handoffTo(const std::string& folder) {
 TEST_F(Cleanup, SessionRemovedFromInsideItselfLosesItsBranchToo) {
   repo.Write("work.txt", "done\n", alpha);
   repo.Commit("alpha's work", alpha);
+  std::string tip = repo.Git({"rev-parse", "feature/alpha"});
   auto r = env.Tandrel({"cleanup", "alpha"}, alpha + "/", "y\n");
-  // The shell stood in the removed folder: the handoff sends it to the main worktree.
-  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n" + handoffTo(repo.path()));
+  // The shell stood in the removed folder: the handoff sends it to the main worktree,
+  // after the line that tells how to get the branch back.
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n" +
+                       branchLine("feature/alpha", tip, "git branch feature/alpha") + handoffTo(repo.path()));
   EXPECT_FALSE(fs::exists(alpha));
   EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
 }
@@ -108,12 +133,34 @@ TEST_F(Cleanup, AllFromInsideASessionRemovesEveryBranch) {
   EXPECT_FALSE(fs::exists(gamma));
 }
 
-TEST_F(Cleanup, UnmergedBranchIsDeletedWhenAskedTo) {
-  repo.Write("work.txt", "done\n", alpha);
-  repo.Commit("alpha's work", alpha);
-  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
-  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
-  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+// git refuses an unmerged branch in the user's language; whatever the language, the
+// branch goes by force and the printed command brings it back, pasted into a shell.
+TEST_F(Cleanup, UnmergedBranchIsDeletedWhenAskedToAndComesBack) {
+  struct Case {
+    std::string language, branch, restore;
+  };
+  const std::vector<Case> cases = {
+      {"", "feature/task", "git branch feature/task"},
+      {"de", "feature/task", "git branch feature/task"},
+      {"fr", "feature/task", "git branch feature/task"},
+      {"", "fix/it's-$HOME;x", "git branch 'fix/it'\\''s-$HOME;x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.branch);
+    env.Set("LANGUAGE", c.language.empty() ? std::nullopt : std::optional<std::string>(c.language));
+    std::string path = AddSession(env, repo, "task", c.branch);
+    repo.Write("work.txt", "done\n", path);
+    repo.Commit("task's work", path);
+    std::string tip = repo.Git({"rev-parse", "refs/heads/" + c.branch});
+    auto r = env.Tandrel({"cleanup", "task"}, repo.path(), "y\n");
+    EXPECT_EQ(r.out, "Delete branch " + c.branch + "? (y/N): ✓ Cleaned up session: task\n" +
+                         branchLine(c.branch, tip, c.restore));
+    EXPECT_FALSE(HasBranch(repo, c.branch));
+    auto restored = env.Run({"bash", "-c", restoreCommand(r.out, "💡 Deleted")}, repo.path());
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(repo.Git({"rev-parse", "refs/heads/" + c.branch}), tip);
+    repo.Git({"branch", "-D", c.branch});
+  }
 }
 
 TEST_F(Cleanup, NameIsMatchedAgainstSessionNamesOnly) {
@@ -166,11 +213,16 @@ TEST_F(Cleanup, EndOfInputAtTheBranchQuestionKeepsTheBranch) {
   EXPECT_TRUE(HasBranch(repo, "feature/beta"));
 }
 
-TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranch) {
+// The main worktree's uncommitted work stays where it is: never stashed for a removal
+// that git refuses anyway.
+TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranchAndWork) {
+  repo.Write("README.md", "edited in main\n");
   auto r = env.Tandrel({"cleanup", "main"}, alpha, "y\n");
   EXPECT_EQ(r.out.rfind("Delete branch main? (y/N): ✗ Failed to cleanup session: failed to remove worktree: ", 0), 0u)
       << r.out;
-  EXPECT_TRUE(fs::exists(repo.path() + "/README.md"));
+  EXPECT_EQ(r.out.find("💡"), std::string::npos) << r.out;
+  EXPECT_EQ(testing_support::ReadFile(repo.path() + "/README.md"), "edited in main\n");
+  EXPECT_EQ(repo.Git({"stash", "list"}), "");
   EXPECT_TRUE(HasBranch(repo, "main"));
 }
 
@@ -223,6 +275,7 @@ TEST_F(Cleanup, AllConfirmationAnswers) {
     bool removed, branchesDeleted;
   };
   const std::string kConfirm = "Press Enter to continue or Ctrl+C to cancel...";
+  const std::string kCancelled = "\nCancelled: nothing was removed (only an empty line continues)\n";
   const std::string kRemoved =
       "\n"
       "✓ Successfully removed: alpha\n"
@@ -232,8 +285,12 @@ TEST_F(Cleanup, AllConfirmationAnswers) {
       "✓ Switched to main branch\n";
   const std::vector<Case> cases = {
       {"", kConfirm, false, false},  // end of input at the confirmation
-      {"no, stop\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, false},
+      // Only an empty line continues: a typed answer, whatever it says, cancels.
+      {"no, stop\n", kConfirm + kCancelled, false, false},
+      {"no\ny\n", kConfirm + kCancelled, false, false},
+      {"y\ny\n", kConfirm + kCancelled, false, false},
       {"\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, false},
+      {" \t\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, false},
       {"\nY\n", kConfirm + "\nDelete associated branches as well? (y/N): " + kRemoved, true, true},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -291,6 +348,117 @@ TEST_F(Cleanup, AllReportsEachFailureAndTheCount) {
   EXPECT_TRUE(fs::exists(beta));
   EXPECT_TRUE(HasBranch(repo, "feature/beta"));
   EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+}
+
+// Uncommitted work of every kind (staged, unstaged, both on one file, untracked) goes
+// to a stash before the forced removal, in each of the three ways to remove; the
+// printed command brings it back in the main worktree once the session is gone.
+TEST(CleanupKeepsWork, UncommittedWorkIsStashedAndComesBackInTheMainWorktree) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, before, after;
+  };
+  const std::vector<Case> cases = {
+      {{"cleanup", "task"}, "y\n", "Delete branch feature/task? (y/N): ✓ Cleaned up session: task\n", ""},
+      {{"cleanup"}, "2\nn\n",
+       "🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. task (feature/task)\n\n"
+       "Enter number (or q to quit): Delete branch feature/task? (y/N): ✓ Cleaned up session: task\n",
+       ""},
+      {{"cleanup", "--all"}, "\ny\n",
+       "⚠️  You are about to remove the following worktrees:\n\n  • task (feature/task)\n\n"
+       "Press Enter to continue or Ctrl+C to cancel...\nDelete associated branches as well? (y/N): \n"
+       "✓ Successfully removed: task\n",
+       "\n✅ All 1 worktrees removed successfully!\n✓ Switched to main branch\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    TestEnv env;
+    Repo repo(env, "shop");
+    std::string task = AddSession(env, repo, "task", "feature/task");
+    repo.Write("README.md", "edited, not staged\n", task);
+    repo.Write("both.txt", "staged\n", task);
+    repo.Git({"add", "both.txt"}, task);
+    repo.Write("both.txt", "staged, then edited\n", task);
+    repo.Write("notes/todo.txt", "untracked\n", task);
+
+    auto r = env.Tandrel(c.args, repo.path(), c.input);
+    std::string stash = repo.Git({"rev-parse", "refs/stash"});
+    EXPECT_EQ(r.out, c.before + stashLine("task", stash) + c.after);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(task));
+
+    auto restored = env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, repo.path());
+    EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
+    EXPECT_EQ(testing_support::ReadFile(repo.path() + "/README.md"), "edited, not staged\n");
+    EXPECT_EQ(testing_support::ReadFile(repo.path() + "/both.txt"), "staged, then edited\n");
+    EXPECT_EQ(testing_support::ReadFile(repo.path() + "/notes/todo.txt"), "untracked\n");
+  }
+}
+
+// A session whose work cannot be stashed (a merge stopped on a conflict) is not removed,
+// not even its branch; the other sessions of a bulk removal still go.
+TEST_F(Cleanup, WorkThatCannotBeStashedIsNotRemoved) {
+  repo.Write("README.md", "alpha\n", alpha);
+  repo.Commit("alpha edits readme", alpha);
+  repo.Write("README.md", "main\n");
+  repo.Commit("main edits readme");
+  EXPECT_NE(env.Run({"git", "merge", "main"}, alpha).status, 0);
+  const std::string kRefusal = "failed to save uncommitted changes: exit status 1, output: README.md: needs merge\n\n";
+
+  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: " + kRefusal);
+  r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
+  EXPECT_NE(r.out.find("\n✗ Failed to remove alpha: " + kRefusal + "✓ Successfully removed: beta\n\n"
+                       "Removed 1 out of 2 worktrees\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+  EXPECT_NE(testing_support::ReadFile(alpha + "/README.md").find("<<<<<<<"), std::string::npos);
+  EXPECT_EQ(repo.Git({"stash", "list"}), "");
+}
+
+// The removal fails after the work was stashed (the session is locked): the stash is
+// told all the same, and the work comes back into the session that stayed.
+TEST_F(Cleanup, StashIsToldWhenTheRemovalThenFails) {
+  repo.Write("wip.txt", "wip\n", alpha);
+  repo.Git({"worktree", "lock", alpha});
+  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+  std::string stash = repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: failed to remove worktree: "
+                   "exit status 128\n" +
+                       stashLine("alpha", stash));
+  EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+  EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
+  EXPECT_EQ(testing_support::ReadFile(alpha + "/wip.txt"), "wip\n");
+}
+
+// A session whose folder was deleted by hand holds nothing to save; git forgets it.
+TEST_F(Cleanup, SessionWhoseFolderIsGone) {
+  fs::remove_all(alpha);
+  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n");
+  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+  EXPECT_EQ(repo.Git({"worktree", "list"}).find("alpha"), std::string::npos);
+}
+
+// After a bulk removal in a repository on master, "main" names a branch only: a folder
+// or file called main keeps its uncommitted edits, and the line tells the real switch.
+TEST(CleanupBranchSwitch, NeverTakesMainForAPath) {
+  for (const std::string mainPath : {"main/App.java", "main"}) {
+    SCOPED_TRACE(mainPath);
+    TestEnv env;
+    Repo repo(env, "shop");
+    repo.Git({"branch", "-m", "main", "master"});
+    repo.Write(mainPath, "committed\n");
+    repo.Commit("add " + mainPath);
+    repo.Write(mainPath, "edited, not committed\n");
+    AddSession(env, repo, "one", "feature/one");
+    auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
+    const std::string kTail = "✅ All 1 worktrees removed successfully!\n✓ Switched to master branch\n";
+    EXPECT_EQ(tail(r.out, kTail.size()), kTail) << r.out;
+    EXPECT_EQ(testing_support::ReadFile(repo.path() + "/" + mainPath), "edited, not committed\n");
+    EXPECT_EQ(repo.Git({"branch", "--show-current"}), "master");
+  }
 }
 
 TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {

@@ -254,3 +254,25 @@ TEST_F(Create, ColoursOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session named main could never be told apart from the main session, nor removed.
+TEST(CreateMainName, IsRefusedBeforeAnythingIsMade) {
+  TestEnv env;
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  Repo repo(env, "shop");
+  for (const std::string description : {"main", "  Main!  ", "MAIN"}) {
+    SCOPED_TRACE(description);
+    auto r = env.Tandrel({}, repo.path(), description + "\n");
+    EXPECT_EQ(r.out, kPrompt + "✗ session name main is reserved for the main session\n");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_FALSE(HasBranch(repo, "feature/main"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
+  // Only the whole name is refused.
+  auto r = env.Tandrel({}, repo.path(), "main menu\n");
+  EXPECT_EQ(r.out, created(env, "main-menu", "feature/main-menu"));
+}
+
+}  // namespace

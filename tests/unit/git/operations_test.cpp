@@ -102,6 +102,54 @@ TEST_F(OperationsTest, DeletingAnUnmergedBranchCarriesGitsReason) {
                                                   "rev-parse --verify --end-of-options refs/heads/unmerged"}));
 }
 
+// IsMerged must say what git's deletion without force says, upstream or not, since
+// the deletion is forced exactly when it says "not merged".
+TEST_F(OperationsTest, IsMergedAgreesWithGitsOwnDeletion) {
+  // HEAD is one commit ahead of base; side is another commit on base.
+  std::string base = repo.Git({"rev-parse", "HEAD"});
+  repo.Write("a.txt", "a\n");
+  repo.Commit("ahead");
+  std::string ahead = repo.Git({"rev-parse", "HEAD"});
+  repo.Git({"checkout", "-q", "--detach", base});
+  repo.Write("s.txt", "s\n");
+  repo.Commit("side");
+  std::string side = repo.Git({"rev-parse", "HEAD"});
+  repo.Git({"checkout", "-q", "main"});
+  repo.Git({"update-ref", "refs/remotes/origin/at-base", base});
+  repo.Git({"update-ref", "refs/remotes/origin/at-side", side});
+  repo.Git({"config", "remote.origin.fetch", "+refs/heads/*:refs/remotes/origin/*"});
+
+  struct Case {
+    std::string name, tip, upstream;  // upstream: a branch of origin, or none
+    bool merged;
+  };
+  const std::vector<Case> cases = {
+      {"plain-merged", base, "", true},
+      {"plain-unmerged", side, "", false},
+      {"in-upstream-not-head", side, "at-side", true},
+      {"in-head-not-upstream", ahead, "at-base", false},
+      {"upstream-never-fetched-merged", base, "never-fetched", true},  // HEAD decides
+      {"upstream-never-fetched-unmerged", side, "never-fetched", false},
+  };
+  git::BranchManager branches = git::NewBranchManager(repo.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    repo.Git({"branch", c.name, c.tip});
+    if (!c.upstream.empty()) {
+      repo.Git({"config", "branch." + c.name + ".remote", "origin"});
+      repo.Git({"config", "branch." + c.name + ".merge", "refs/heads/" + c.upstream});
+    }
+    auto merged = branches.IsMerged(c.name);
+    ASSERT_TRUE(merged.ok()) << merged.error().Message();
+    EXPECT_EQ(*merged, c.merged);
+    auto tip = branches.GetCommit(c.name);
+    ASSERT_TRUE(tip.ok());
+    EXPECT_EQ(*tip, c.tip);
+    EXPECT_EQ(branches.Delete(c.name, false).ok(), c.merged);
+  }
+  EXPECT_FALSE(branches.GetCommit("missing").ok());
+}
+
 TEST_F(OperationsTest, CommitManager) {
   git::CommitManager commits = git::NewCommitManager(repo.path());
   EXPECT_FALSE(commits.HasChanges());

@@ -233,40 +233,68 @@ TEST_F(ManagerTest, RemoveSession) {
   for (const char* name : {"keep", "merged", "unmerged"}) ASSERT_TRUE(manager.CreateSession(name).ok());
   repo.Write("u.txt", "u\n", store("unmerged"));
   repo.Commit("unmerged work", store("unmerged"));
+  std::string tip = repo.Git({"rev-parse", "feature/unmerged"});
+  const std::string status = "status --porcelain --untracked-files=normal";
 
+  // Merged nowhere: git's state, not its message, decides that the deletion is forced.
   GitRecorder git;
-  ASSERT_TRUE(manager.RemoveSession(store("unmerged"), true, "feature/unmerged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("unmerged"),
+  session::SessionRemoval removal = manager.RemoveSession(store("unmerged"), true, "feature/unmerged");
+  ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
+  EXPECT_EQ(removal.StashCommit, "");
+  EXPECT_EQ(removal.DeletedBranchCommit, tip);
+  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("unmerged"),
                               "branch -d --end-of-options feature/unmerged",
+                              "rev-parse --verify --quiet refs/heads/feature/unmerged^{commit}",
+                              "for-each-ref --format=%(upstream) refs/heads/feature/unmerged",
+                              "for-each-ref --merged=HEAD --format=%(refname) refs/heads/feature/unmerged",
                               "branch -D --end-of-options feature/unmerged"}));
   EXPECT_FALSE(hasBranch("feature/unmerged"));
   EXPECT_FALSE(fs::exists(store("unmerged")));
 
-  ASSERT_TRUE(manager.RemoveSession(store("merged"), true, "feature/merged").ok());
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("merged"),
+  removal = manager.RemoveSession(store("merged"), true, "feature/merged");
+  ASSERT_TRUE(removal.ok());
+  EXPECT_EQ(removal.DeletedBranchCommit, "");
+  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("merged"),
                               "branch -d --end-of-options feature/merged"}));
   EXPECT_FALSE(hasBranch("feature/merged"));
 
   ASSERT_TRUE(manager.RemoveSession(store("keep"), false, "feature/keep").ok());
   EXPECT_TRUE(hasBranch("feature/keep"));
-  EXPECT_EQ(git.Take(), (Runs{"worktree remove --force --end-of-options " + store("keep")}));
+  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("keep")}));
 
-  errors::Status s = manager.RemoveSession(store("keep"), true, "feature/keep");
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), "failed to remove worktree: exit status 128");
+  // The folder is gone: nothing to save, and git's refusal stops the removal.
+  removal = manager.RemoveSession(store("keep"), true, "feature/keep");
+  ASSERT_FALSE(removal.ok());
+  EXPECT_EQ(removal.Failure->Message(), "failed to remove worktree: exit status 128");
   EXPECT_TRUE(hasBranch("feature/keep"));
   EXPECT_EQ(git.Take().size(), 1u);
+}
+
+TEST_F(ManagerTest, RemoveSessionStashesUncommittedWorkFirst) {
+  session::Manager manager = session::NewManager(repo.path());
+  ASSERT_TRUE(manager.CreateSession("s").ok());
+  repo.Write("new.txt", "untracked\n", store("s"));
+  GitRecorder git;
+  session::SessionRemoval removal = manager.RemoveSession(store("s"), false, "feature/s");
+  ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
+  EXPECT_EQ(removal.StashCommit, repo.Git({"rev-parse", "refs/stash"}));
+  const std::string status = "status --porcelain --untracked-files=normal";
+  EXPECT_EQ(git.Take(), (Runs{status, "stash push --include-untracked --message tandrel cleanup of " + store("s"), status,
+                              "rev-parse --verify --quiet refs/stash",
+                              "worktree remove --force --end-of-options " + store("s")}));
+  EXPECT_EQ(repo.Git({"stash", "list", "--format=%s"}), "On feature/s: tandrel cleanup of " + store("s"));
 }
 
 TEST_F(ManagerTest, RemoveSessionReportsOtherBranchFailures) {
   session::Manager manager = session::NewManager(repo.path());
   ASSERT_TRUE(manager.CreateSession("s").ok());
-  // The branch is checked out in another worktree: not a "not fully merged" refusal.
+  // The branch is checked out in another worktree: git refuses, though the branch is merged.
   repo.Git({"worktree", "add", "-q", scratch / "other", "feature/s", "--force"});
-  errors::Status s = manager.RemoveSession(store("s"), true, "feature/s");
-  ASSERT_FALSE(s.ok());
-  EXPECT_TRUE(s.error().Message().starts_with("failed to delete branch: exit status 1, output: error: "))
-      << s.error().Message();
+  session::SessionRemoval removal = manager.RemoveSession(store("s"), true, "feature/s");
+  ASSERT_FALSE(removal.ok());
+  EXPECT_TRUE(removal.Failure->Message().starts_with("failed to delete branch: exit status 1, output: error: "))
+      << removal.Failure->Message();
+  EXPECT_EQ(removal.DeletedBranchCommit, "");
   EXPECT_FALSE(fs::exists(store("s")));
   EXPECT_TRUE(hasBranch("feature/s"));
 }

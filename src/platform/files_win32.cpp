@@ -35,6 +35,18 @@ bool IsNotExist(const std::string& path) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
 }
 
+bool IsRegularFile(const std::string& path) {
+  // Opened, so that a link is followed to what it names; a folder opens only with backup
+  // semantics, and is told apart by its attributes.
+  Handle f;
+  f.h = ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (f.h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileType(f.h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(f.h, &info) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 EntryType EntryAt(const std::string& path) {
   DWORD attrs = ::GetFileAttributesW(Widen(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) {

@@ -50,6 +50,15 @@ TEST(WriteIntoOwnEmptyFileWindows, OnlyAnEmptyRegularFileWithOneName) {
   EXPECT_FALSE(platform::PathExists(dir / "missing"));
 }
 
+TEST(IsRegularFileWindows, FilesOnly) {
+  TempDir dir;
+  WriteFile(dir / "file", "x");
+  EXPECT_TRUE(platform::IsRegularFile(dir / "file"));
+  EXPECT_FALSE(platform::IsRegularFile(dir.path()));
+  EXPECT_FALSE(platform::IsRegularFile(dir / "missing"));
+  EXPECT_FALSE(platform::IsRegularFile("NUL"));
+}
+
 TEST(RealPathWindows, NamesTheFolderAsTheSystemDoes) {
   TempDir dir;
   std::filesystem::create_directories(dir / "a\\b");

@@ -78,6 +78,10 @@ class Command {
   int exitStatus_ = 0;
 };
 
+// Attaches the parser's own commands after the others, as Execute does, once: for
+// readers of the whole tree, such as the manual page.
+void AttachParserCommands(Command& root);
+
 // Attaches the parser's own commands (help, completion and the hidden completion
 // request), picks the command named by `args` (the words after the program's name),
 // parses its flags, checks its argument rule and runs its handler. Parser errors go

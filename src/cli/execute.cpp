@@ -229,6 +229,8 @@ bool IsHelpCommand(const Command& cmd) {
   return cmd.Parent() != nullptr && cmd.Parent()->Parent() == nullptr && cmd.Name() == "help";
 }
 
+void AttachParserCommands(Command& root) { addParserCommands(root); }
+
 int Execute(Command& root, const std::vector<std::string>& args) {
   if (platform::StartedFromDesktop()) {
     write(stderr, texts::kDesktopStart);

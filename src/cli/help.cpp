@@ -14,19 +14,10 @@ std::string trimTrailingSpace(std::string_view text) {
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-// The parent's path and the use line, then " [flags]".
-std::string useLine(const Command& cmd) {
-  std::string line = cmd.Parent() != nullptr ? cmd.Parent()->CommandPath() + " " + cmd.Use : cmd.Use;
-  if (!cmd.Flags().empty() && line.find("[flags]") == std::string::npos) line += texts::kFlagsInUseLine;
-  return line;
-}
-
 // One line per flag, sorted by name; the help texts start in one column, three
 // blanks after the longest "-x, --name" or "    --name" part.
 std::string flagLines(const Command& cmd) {
-  std::vector<const BoolFlag*> flags;
-  for (const BoolFlag& f : cmd.Flags()) flags.push_back(&f);
-  std::sort(flags.begin(), flags.end(), [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+  std::vector<const BoolFlag*> flags = SortedFlags(cmd);
 
   std::vector<std::string> lefts;
   size_t widest = 0;
@@ -45,6 +36,19 @@ std::string flagLines(const Command& cmd) {
 }
 
 }  // namespace
+
+std::string UseLine(const Command& cmd) {
+  std::string line = cmd.Parent() != nullptr ? cmd.Parent()->CommandPath() + " " + cmd.Use : cmd.Use;
+  if (!cmd.Flags().empty() && line.find("[flags]") == std::string::npos) line += texts::kFlagsInUseLine;
+  return line;
+}
+
+std::vector<const BoolFlag*> SortedFlags(const Command& cmd) {
+  std::vector<const BoolFlag*> flags;
+  for (const BoolFlag& f : cmd.Flags()) flags.push_back(&f);
+  std::sort(flags.begin(), flags.end(), [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+  return flags;
+}
 
 void EnsureHelpFlag(Command& cmd) {
   if (cmd.FindFlag(texts::kHelpFlagName) != nullptr) return;
@@ -71,7 +75,7 @@ std::string UsageText(Command& cmd) {
   EnsureHelpFlag(cmd);
   std::vector<Command*> listed = ListedCommands(cmd);
   std::string out(texts::kUsage);
-  if (cmd.Run) out += fmt::format("\n  {}", useLine(cmd));
+  if (cmd.Run) out += fmt::format("\n  {}", UseLine(cmd));
   if (!listed.empty()) {
     out += fmt::format("\n  {}{}", cmd.CommandPath(), texts::kCommandInUseLine);
     size_t padding = texts::kMinNamePadding;

@@ -34,6 +34,11 @@ bool IsListed(const Command& cmd);
 // The listed subcommands, sorted by name.
 std::vector<Command*> ListedCommands(const Command& cmd);
 
+// The parent's path and the use line, then " [flags]" when the command has flags.
+std::string UseLine(const Command& cmd);
+// The command's flags, sorted by name.
+std::vector<const BoolFlag*> SortedFlags(const Command& cmd);
+
 // The long description (or the short one), an empty line, and the usage block.
 std::string HelpText(Command& cmd);
 std::string UsageText(Command& cmd);
@@ -41,6 +46,11 @@ std::string UsageText(Command& cmd);
 // Listed subcommands (help excluded) whose names are within two edits of `typed`,
 // or begin with it, ignoring letter case; in the order they were attached.
 std::vector<std::string> SuggestionsFor(const Command& cmd, std::string_view typed);
+
+// Decodes the UTF-8 sequence that begins at text[i] and sets `length` to its bytes;
+// kInvalidRune (and a length of 1) for a byte that begins no valid sequence.
+inline constexpr uint32_t kInvalidRune = 0xFFFFFFFF;
+uint32_t DecodeRune(std::string_view text, size_t i, size_t& length);
 
 // Quoting as in the parser's messages: "text" with backslash escapes for quotes,
 // backslashes and unprintable characters; 'c' for a single character.

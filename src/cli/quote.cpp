@@ -6,12 +6,8 @@
 #include "cli/parser.h"
 
 namespace cli {
-namespace {
 
-constexpr uint32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes one UTF-8 sequence at text[i]; kInvalid (and a length of 1) for a bad one.
-uint32_t decodeRune(std::string_view text, size_t i, size_t& length) {
+uint32_t DecodeRune(std::string_view text, size_t i, size_t& length) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
   length = 1;
@@ -26,17 +22,19 @@ uint32_t decodeRune(std::string_view text, size_t i, size_t& length) {
   } else if ((lead & 0xF8) == 0xF0) {
     need = 3, rune = lead & 0x07, minimum = 0x10000;
   } else {
-    return kInvalid;
+    return kInvalidRune;
   }
-  if (i + need >= text.size()) return kInvalid;
+  if (i + need >= text.size()) return kInvalidRune;
   for (size_t k = 1; k <= need; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return kInvalid;
+    if ((byte(i + k) & 0xC0) != 0x80) return kInvalidRune;
     rune = (rune << 6) | (byte(i + k) & 0x3F);
   }
-  if (rune < minimum || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return kInvalid;
+  if (rune < minimum || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return kInvalidRune;
   length = need + 1;
   return rune;
 }
+
+namespace {
 
 // Letters, marks, numbers, punctuation, symbols and the ASCII blank print as they
 // are; controls, other spaces, format characters and private use are escaped.
@@ -100,8 +98,8 @@ void appendEscaped(std::string& out, uint32_t r, char quote) {
 bool canBackQuote(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t length = 0;
-    uint32_t r = decodeRune(text, i, length);
-    if (r == kInvalid || r == '`' || r == 0xFEFF || (r < 0x20 && r != '\t') || r == 0x7F) return false;
+    uint32_t r = DecodeRune(text, i, length);
+    if (r == kInvalidRune || r == '`' || r == 0xFEFF || (r < 0x20 && r != '\t') || r == 0x7F) return false;
     i += length;
   }
   return true;
@@ -113,8 +111,8 @@ std::string QuoteString(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     size_t length = 0;
-    uint32_t r = decodeRune(text, i, length);
-    if (r == kInvalid) {
+    uint32_t r = DecodeRune(text, i, length);
+    if (r == kInvalidRune) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]));
     } else {
       appendEscaped(out, r, '"');

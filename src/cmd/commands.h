@@ -13,6 +13,8 @@ namespace cmd {
 std::unique_ptr<cli::Command> NewRootCmd();
 // Builds the tree and runs the parser over the words after the program's name.
 int Execute(const std::vector<std::string>& args);
+// The manual page tandrel(1) in roff, of the whole tree as Execute builds it.
+std::string ManPageText();
 
 std::unique_ptr<cli::Command> newCreateCmd();
 std::unique_ptr<cli::Command> newCheckoutCmd();

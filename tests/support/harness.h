@@ -44,6 +44,8 @@ class TestEnv {
   // Puts a folder in front of PATH.
   void PrependPath(const std::string& dir);
   std::vector<std::string> Vars() const;
+  // Whether the environment's PATH holds a program of this name.
+  bool OnPath(const std::string& program) const;
 
   // Runs a program (looked up on PATH) in `dir` with `input` on standard input.
   RunResult Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input = "") const;

@@ -85,6 +85,11 @@ std::string lookPath(const std::string& program, const std::string& pathVar) {
 
 }  // namespace
 
+bool TestEnv::OnPath(const std::string& program) const {
+  std::string found = lookPath(program, vars_.at("PATH"));
+  return found.find('/') != std::string::npos && ::access(found.c_str(), X_OK) == 0;
+}
+
 RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input) const {
   RunResult result;
   int inPipe[2], outPipe[2], errPipe[2];

@@ -138,6 +138,11 @@ TestEnv::TestEnv() {
 
 void TestEnv::PrependPath(const std::string& dir) { vars_["PATH"] = dir + ";" + vars_["PATH"]; }
 
+bool TestEnv::OnPath(const std::string& program) const {
+  std::string found = lookPath(program, vars_.count("PATH") ? vars_.at("PATH") : "");
+  return found != program && isFile(found);
+}
+
 RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input) const {
   RunResult result;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};

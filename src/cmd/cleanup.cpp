@@ -173,6 +173,10 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
     ui::Errorf("✗ Session not found: {}", sessionName);
     return;
   }
+  if (manager->IsMainWorktree(target->Path)) {
+    ui::Errorf("✗ Cannot cleanup the main session: {} is the repository's main worktree", target->Path);
+    return;
+  }
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();

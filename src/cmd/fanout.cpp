@@ -73,6 +73,7 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);
+  if (!inRepositoryOrReport(manager)) return;
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;

@@ -8,6 +8,7 @@
 #include "git/repository.h"
 #include "git/run.h"
 #include "git/types.h"
+#include "platform/browser.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "session/manager.h"
@@ -54,10 +55,11 @@ std::string titleCase(std::string_view text) {
 // Whether `branch` has commits that main lacks. Any output but "0" counts as yes. Both
 // are local branches, whatever they are called: never an option, a tag or a file.
 errors::Result<bool> checkBranchHasCommits(const std::string& folder, const std::string& branch) {
+  // Standard error apart: it is not part of the count, but it says why git failed.
   platform::ProcessResult r =
-      git::Run(folder, platform::OutputMode::Stdout,
+      git::Run(folder, platform::OutputMode::Separate,
                {"rev-list", "--count", "--end-of-options", "refs/heads/main..refs/heads/" + branch, "--"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return git::RunError(r);
   return git::TrimSpace(r.output) != "0";
 }
 
@@ -72,66 +74,81 @@ errors::Status pushBranch(const std::string& folder, const std::string& branch) 
   return {};
 }
 
-// Asks gh for the pull request and returns the address it printed (its whole output
-// when no line is a GitHub address).
-errors::Result<std::string> createPRWithGH(const std::string& folder, const std::string& sessionName) {
+// The pull request's address in gh's output: the first line that starts with GitHub's
+// address, else the first line that is a web address (a GitHub Enterprise host); empty
+// when there is none.
+std::string findAddress(std::string_view output) {
+  std::string other;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string_view::npos) end = output.size();
+    std::string line = git::TrimSpace(output.substr(start, end - start));
+    start = end + 1;
+    if (startsWith(line, kGitHubURLPrefix)) return line;
+    if (other.empty() && platform::IsWebAddress(line)) other = std::move(line);
+  }
+  return other;
+}
+
+// What a gh run gave: the address, or why there is none with gh's own words.
+struct GhOutcome {
+  std::string address;
+  std::optional<errors::Error> error;
+  std::string reason;  // gh's text to show under the failure, trimmed
+  bool alreadyExists = false;
+};
+
+// Runs gh in `folder` and takes the address from its standard output. When gh fails, its
+// standard error says why; when it prints no address, all it said is kept.
+GhOutcome runGh(const std::string& folder, const std::vector<std::string>& args) {
+  // Standard input is empty, so gh never stops to ask anything.
+  platform::ProcessResult r = platform::RunProcess("gh", args, folder, platform::OutputMode::Separate);
+  GhOutcome outcome;
+  if (!r.ok()) {
+    outcome.error = *r.error;
+    outcome.reason = git::TrimSpace(r.errorOutput);
+    // gh's messages are not translated.
+    outcome.alreadyExists = r.errorOutput.find("already exists") != std::string::npos;
+    return outcome;
+  }
+  outcome.address = findAddress(r.output);
+  if (outcome.address.empty()) {
+    outcome.error = errors::Error("no pull request address in gh's output");
+    outcome.reason = git::TrimSpace(git::TrimSpace(r.output) + "\n" + git::TrimSpace(r.errorOutput));
+  }
+  return outcome;
+}
+
+// Asks gh to create the pull request for `branch` and gives the address it printed.
+GhOutcome createPRWithGH(const std::string& folder, const std::string& branch, const std::string& sessionName) {
   std::string title = sessionName;
   for (char& c : title) {
     if (c == '-') c = ' ';
   }
   title = titleCase(title);
   std::string body = "Created from tandrel session: " + sessionName;
+  // --head names the branch, so gh does not ask where to push it.
+  return runGh(folder, {"pr", "create", "--title", title, "--body", body, "--head", branch});
+}
 
-  platform::ProcessResult r = platform::RunProcess(
-      "gh", {"pr", "create", "--title", title, "--body", body, "--web"}, folder, platform::OutputMode::Stdout);
-  if (!r.ok()) return *r.error;
+// The address of the pull request that already exists for the folder's branch.
+GhOutcome findExistingPR(const std::string& folder) {
+  return runGh(folder, {"pr", "view", "--json", "url", "-q", ".url"});
+}
 
+// A failure line, then what gh said, two spaces in from the left.
+void printGhFailure(std::string_view line, const GhOutcome& outcome) {
+  ui::Errorf("{}{}", line, outcome.error->Message());
   size_t start = 0;
-  while (start <= r.output.size()) {
-    size_t end = r.output.find('\n', start);
-    if (end == std::string::npos) end = r.output.size();
-    std::string line = git::TrimSpace(std::string_view(r.output).substr(start, end - start));
-    if (startsWith(line, kGitHubURLPrefix)) return line;
+  const std::string& text = outcome.reason;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string gh = git::TrimSpace(std::string_view(text).substr(start, end - start));
     start = end + 1;
+    if (!gh.empty()) ui::PlainLine("  " + gh);
   }
-  return r.output;
-}
-
-// A single web address: http(s), then no blank or control character anywhere.
-bool isWebAddress(std::string_view address) {
-  if (!startsWith(address, "https://") && !startsWith(address, "http://")) return false;
-  for (char c : address) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
-  }
-  return true;
-}
-
-bool programExists(const std::string& name) {
-  return platform::RunProcess("which", {name}, "", platform::OutputMode::Silent).ok();
-}
-
-// Opens the address with the system's opener: open, xdg-open, or cmd's start.
-errors::Status openInBrowser(const std::string& address) {
-  std::string program;
-  std::vector<std::string> args;
-  if (programExists("open")) {
-    program = "open";
-  } else if (programExists("xdg-open")) {
-    program = "xdg-open";
-  } else if (programExists("cmd")) {
-    program = "cmd";
-    args = {"/c", "start"};
-  } else {
-    return errors::Error("unable to detect platform to open browser");
-  }
-  // The opener would act on whatever it is handed (a file, an option, a command for
-  // cmd), so only a web address goes to it.
-  std::string url = git::TrimSpace(address);
-  if (!isWebAddress(url)) return errors::Error("not a web address");
-  args.push_back(url);
-  platform::ProcessResult r = platform::RunProcess(program, args, "", platform::OutputMode::Silent);
-  if (!r.ok()) return *r.error;
-  return {};
 }
 
 void createPullRequest(cli::Command&, const std::vector<std::string>&) {
@@ -202,17 +219,24 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   }
 
   ui::Info("📝 Creating pull request...");
-  auto url = createPRWithGH(currentDir, currentSession->Name);
-  if (!url) {
-    ui::Errorf("✗ Failed to create PR: {}", url.error().Message());
-    return;
+  GhOutcome pr = createPRWithGH(currentDir, branch, currentSession->Name);
+  if (pr.error) {
+    printGhFailure("✗ Failed to create PR: ", pr);
+    // The user wanted the pull request; when there already is one, that is it.
+    if (!pr.alreadyExists) return;
+    pr = findExistingPR(currentDir);
+    if (pr.error) {
+      printGhFailure("✗ Failed to find the existing pull request: ", pr);
+      return;
+    }
+    ui::Success("✓ Found the existing pull request");
+  } else {
+    ui::Success("✓ Pull request created successfully!");
   }
-
-  ui::Success("✓ Pull request created successfully!");
-  ui::Infof("  URL: {}", *url);
+  ui::Infof("  URL: {}", pr.address);
   ui::Info("🌐 Opening PR in browser...");
 
-  if (auto st = openInBrowser(*url); !st) {
+  if (auto st = platform::OpenInBrowser(pr.address); !st) {
     ui::Errorf("✗ Failed to open browser: {}", st.error().Message());
     ui::Info("  You can manually open the URL above");
   }

@@ -148,6 +148,7 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
   const std::string& currentDir = *cwd;
 
   session::Manager manager = session::NewManager(currentDir);
+  if (!inRepositoryOrReport(manager)) return;
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
   const std::string& currentBranch = *branch;
@@ -195,9 +196,16 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
 
+  // It is the current branch that moves, onto the target's.
   std::string displayName = getWorktreeDisplayName(*target, currentDir);
-  ui::Infof("Rebasing {} onto {}", displayName, currentBranch);
+  ui::Infof("Rebasing {} onto {}", currentBranch, displayName);
   ui::PlainLine();
+
+  // git would refuse only after the target's changes were committed.
+  if (errors::Status clean = manager.CheckCleanForRebase(); !clean) {
+    printErrorWithTip(errors::Wrap(clean.error(), "Cannot rebase " + currentBranch));
+    return;
+  }
 
   if (git::HasUncommittedChanges(target->Path)) {
     std::string message = promptForCommitMessage();
@@ -218,7 +226,7 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     }
   }
 
-  ui::Successf("✓ Successfully rebased {} onto {}", displayName, currentBranch);
+  ui::Successf("✓ Successfully rebased {} onto {}", currentBranch, displayName);
   ui::Infof("Worktree preserved at: {}", target->Path);
 }
 

@@ -24,7 +24,15 @@ std::optional<std::string> currentDirOrReport() {
 std::optional<session::Manager> managerForCurrentDir() {
   std::optional<std::string> cwd = currentDirOrReport();
   if (!cwd) return std::nullopt;
-  return session::NewManager(*cwd);
+  session::Manager manager = session::NewManager(*cwd);
+  if (!inRepositoryOrReport(manager)) return std::nullopt;
+  return manager;
+}
+
+bool inRepositoryOrReport(const session::Manager& manager) {
+  if (!manager.OutsideRepository()) return true;
+  ui::Error("✗ Not in a git repository");
+  return false;
 }
 
 std::optional<std::string> currentBranchOrReport(const session::Manager& manager) {

@@ -16,8 +16,13 @@ namespace cmd {
 // "✗ Failed to get current directory" and gives nothing.
 std::optional<std::string> currentDirOrReport();
 
-// The session manager for the process's working folder, or nothing as above.
+// The session manager for the process's working folder, or nothing as above. Outside a
+// repository, prints "✗ Not in a git repository" and gives nothing.
 std::optional<session::Manager> managerForCurrentDir();
+
+// False, after printing "✗ Not in a git repository", when git found no repository around
+// the manager's folder.
+bool inRepositoryOrReport(const session::Manager& manager);
 
 // The branch of the manager's folder (empty when detached). When git cannot tell,
 // prints "✗ Failed to get current branch: <error>" and gives nothing.

@@ -11,8 +11,21 @@ constexpr const char* kSwitchLong = R"TXT(Switch to a specific session by name.
 The session name can be a partial match or the full name.
 If multiple sessions match, the first one is selected.)TXT";
 
+// The session the word names: the first whose name or branch is the word, else the first
+// whose name contains it. Case-sensitive, and the word is taken exactly as typed.
+const git::SessionInfo* findSession(const std::vector<git::SessionInfo>& sessions, const std::string& word) {
+  for (const git::SessionInfo& s : sessions) {
+    if (s.Name == word || s.Branch == word) return &s;
+  }
+  // Every name contains the empty word; it names nothing.
+  if (word.empty()) return nullptr;
+  for (const git::SessionInfo& s : sessions) {
+    if (s.Name.find(word) != std::string::npos) return &s;
+  }
+  return nullptr;
+}
+
 void switchSession(cli::Command&, const std::vector<std::string>& args) {
-  // Taken exactly as typed: matching is whole-text and case-sensitive.
   const std::string& sessionName = args.at(0);
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
@@ -20,13 +33,7 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
   std::optional<std::vector<git::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
 
-  const git::SessionInfo* chosen = nullptr;
-  for (const git::SessionInfo& s : *sessions) {
-    if (s.Name == sessionName || s.Branch == sessionName) {
-      chosen = &s;
-      break;
-    }
-  }
+  const git::SessionInfo* chosen = findSession(*sessions, sessionName);
   if (chosen == nullptr) {
     ui::Errorf("✗ Session '{}' not found", sessionName);
     ui::Info("Available sessions:");

@@ -37,7 +37,7 @@ bool BranchManager::Exists(const std::string& name) const {
 
 errors::Result<std::string> BranchManager::GetCurrent() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--show-current"});
-  if (!r.ok()) return errors::Error("failed to get current branch: " + r.error->Message(), *r.error);
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to get current branch");
   return TrimSpace(r.output);
 }
 

@@ -33,7 +33,7 @@ errors::Status CommitManager::Commit(const std::string& message) const {
 
 errors::Result<std::string> CommitManager::GetLastCommitHash() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"rev-parse", "HEAD"});
-  if (!r.ok()) return errors::Error("failed to get last commit: " + r.error->Message(), *r.error);
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to get last commit");
   return TrimSpace(r.output);
 }
 

@@ -16,7 +16,7 @@ using platform::OutputMode;
 
 errors::Result<std::string> showToplevel(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return TrimSpace(r.output);
 }
 
@@ -47,7 +47,7 @@ std::string inFolder(const std::string& dir, const std::string& path) {
 
 errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   std::string gitDir = TrimSpace(r.output);
   if (gitDir == ".git") return showToplevel(dir);
   if (gitDir.size() >= 4 && gitDir.ends_with(".git")) return platform::DirName(gitDir);
@@ -71,7 +71,7 @@ bool IsGitRepository(const std::string& dir) {
 
 errors::Result<std::string> GetCurrentBranch(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"branch", "--show-current"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return TrimSpace(r.output);
 }
 
@@ -80,15 +80,26 @@ bool HasUncommittedChanges(const std::string& dir) {
   return r.ok() && !TrimSpace(r.output).empty();
 }
 
+bool HasTrackedChanges(const std::string& dir) {
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Combined, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
+  return r.ok() && !TrimSpace(r.output).empty();
+}
+
+bool RebaseAutoStash(const std::string& dir) {
+  platform::ProcessResult r = Run(dir, OutputMode::Stdout, {"config", "--type=bool", "--get", "rebase.autoStash"});
+  return r.ok() && TrimSpace(r.output) == "true";
+}
+
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
   // The base is a local branch, never an option, a tag or a file of the same name.
   const std::string base = "refs/heads/" + baseBranch;
   platform::ProcessResult ahead =
       Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", "--end-of-options", base + "..HEAD", "--"});
-  if (!ahead.ok()) return *ahead.error;
+  if (!ahead.ok()) return RunError(ahead);
   platform::ProcessResult behind =
       Run(worktreePath, OutputMode::Combined, {"rev-list", "--count", "--end-of-options", "HEAD.." + base, "--"});
-  if (!behind.ok()) return *behind.error;
+  if (!behind.ok()) return RunError(behind);
   long long net = static_cast<long long>(leadingInt(TrimSpace(ahead.output))) - leadingInt(TrimSpace(behind.output));
   return static_cast<int>(std::clamp<long long>(net, INT_MIN, INT_MAX));
 }

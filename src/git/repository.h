@@ -18,6 +18,11 @@ errors::Result<std::string> ResolveMainRepoPath(const std::string& dir);
 bool IsGitRepository(const std::string& dir);
 errors::Result<std::string> GetCurrentBranch(const std::string& dir);
 bool HasUncommittedChanges(const std::string& dir);
+// Changes to tracked files, staged or not: what git refuses to rebase over. Untracked
+// files and submodules are not counted, as git does not count them; a failed run is false.
+bool HasTrackedChanges(const std::string& dir);
+// Whether git stashes such changes around a rebase by itself (rebase.autoStash).
+bool RebaseAutoStash(const std::string& dir);
 // Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not on HEAD.
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
 

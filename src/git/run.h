@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -13,5 +14,16 @@ platform::ProcessResult Run(const std::string& dir, platform::OutputMode mode, c
 
 // Text read as a value: white space trimmed at both ends.
 std::string TrimSpace(std::string_view text);
+
+// The line of git's output that says why it failed: the first one git marks "fatal:" or
+// "error:", else the first line that is not blank (a translated git marks its lines in
+// its own words). Trimmed; empty when git printed nothing.
+std::string FirstErrorLine(std::string_view output);
+
+// A failed run's error with git's reason after the exit status, for messages that would
+// otherwise end in "exit status 128": "exit status 128: fatal: not a git repository ...".
+// The run's own error stays the cause. For a run whose collected text is standard output
+// alone, use Separate mode: standard output is no reason.
+errors::Error RunError(const platform::ProcessResult& r);
 
 }  // namespace git

@@ -40,17 +40,18 @@ errors::Status WorktreeManager::Create(const std::string& path, const std::strin
 }
 
 errors::Result<std::vector<Worktree>> WorktreeManager::List() const {
-  // NUL-separated, so a folder name may hold any character, a line break included. Only
-  // standard output: a warning on standard error would land inside a record.
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Stdout, {"worktree", "list", "--porcelain", "-z"});
-  if (!r.ok()) return errors::Error("failed to list worktrees: " + r.error->Message(), *r.error);
+  // NUL-separated, so a folder name may hold any character, a line break included.
+  // Standard error apart: a warning there would land inside a record, and it says why
+  // git failed.
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Separate, {"worktree", "list", "--porcelain", "-z"});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to list worktrees");
   return ParseWorktrees(r.output);
 }
 
 errors::Status WorktreeManager::Remove(const std::string& path) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--force", "--end-of-options", path});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   return {};
 }
 

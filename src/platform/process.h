@@ -12,6 +12,7 @@ namespace platform {
 enum class OutputMode {
   Combined,     // standard output and standard error collected as one text
   Stdout,       // standard output collected, standard error discarded
+  Separate,     // standard output in `output`, standard error apart in `errorOutput`
   Silent,       // both discarded
   Terminal,     // both go to this program's own outputs
   Interactive,  // stdin, stdout and stderr are this program's own; ctrl-c goes to the child
@@ -19,6 +20,7 @@ enum class OutputMode {
 
 struct ProcessResult {
   std::string output;                 // collected text, kept after a failure too
+  std::string errorOutput;            // standard error, in Separate mode only
   std::optional<errors::Error> error;  // "exit status N", a signal, or why it could not start
   bool ok() const { return !error.has_value(); }
 };

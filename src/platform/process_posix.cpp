@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -85,6 +86,31 @@ struct IgnoreInterrupts {
   IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
 };
 
+// Reads both pipes to their end (the second one only when `fd2` is open), so a child
+// that fills one while we wait on the other never stalls.
+void readAll(int fd1, std::string& out1, int fd2, std::string& out2) {
+  struct pollfd fds[2] = {{fd1, POLLIN, 0}, {fd2, POLLIN, 0}};
+  std::string* outs[2] = {&out1, &out2};
+  char buf[16384];
+  int remaining = fd2 >= 0 ? 2 : 1;
+  while (remaining > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        outs[i]->append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;  // poll skips a negative descriptor
+        --remaining;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string LookPath(const std::string& program) {
@@ -126,8 +152,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout;
-  Fd readEnd, writeEnd;
+  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
+  Fd readEnd, writeEnd, errReadEnd, errWriteEnd;
   if (collect) {
     int fds[2];
     if (!makePipe(fds)) {
@@ -136,6 +162,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     readEnd.fd = fds[0];
     writeEnd.fd = fds[1];
+  }
+  if (mode == OutputMode::Separate) {
+    int fds[2];
+    if (!makePipe(fds)) {
+      result.error = errors::Error("pipe: " + sysError(errno));
+      return result;
+    }
+    errReadEnd.fd = fds[0];
+    errWriteEnd.fd = fds[1];
   }
 
   posix_spawn_file_actions_t actions;
@@ -151,6 +186,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     case OutputMode::Stdout:
       posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      break;
+    case OutputMode::Separate:
+      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
+      posix_spawn_file_actions_adddup2(&actions, errWriteEnd.fd, 2);
       break;
     case OutputMode::Silent:
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -210,15 +249,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (collect) {
     ::close(writeEnd.fd);
     writeEnd.fd = -1;
-    char buf[16384];
-    for (;;) {
-      ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
-      if (n > 0) {
-        result.output.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
+    if (errWriteEnd.fd >= 0) {
+      ::close(errWriteEnd.fd);
+      errWriteEnd.fd = -1;
     }
+    readAll(readEnd.fd, result.output, errReadEnd.fd, result.errorOutput);
   }
 
   int status = 0;

@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/process.h"
 #include "utils/slugify.h"
 
 namespace session {
@@ -40,12 +41,13 @@ errors::Status checkNothingInTheWay(const std::string& dir, const std::string& r
 }  // namespace
 
 Manager::Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
-                 std::string repoPath, std::string repoName)
+                 std::string repoPath, std::string repoName, bool outsideRepository)
     : worktreeManager_(std::move(worktreeManager)),
       branchManager_(std::move(branchManager)),
       config_(std::move(config)),
       repoPath_(std::move(repoPath)),
-      repoName_(std::move(repoName)) {}
+      repoName_(std::move(repoName)),
+      outsideRepository_(outsideRepository) {}
 
 Manager NewManager(const std::string& repoPath) {
   // From a subfolder git names the main folder relatively ("../.."); taken as it is, the
@@ -53,10 +55,14 @@ Manager NewManager(const std::string& repoPath) {
   errors::Result<std::string> found = git::ResolveMainRepoPath(repoPath);
   std::string mainRepoPath = found.ok() ? *found : repoPath;
   std::string repoName = platform::BaseName(mainRepoPath);
+  // Asked only when the lookup failed. A git that cannot be started has not answered, so
+  // its own failure is what the user is shown.
+  bool outsideRepository =
+      !found.ok() && !platform::LookPath("git").empty() && !git::IsGitRepository(repoPath);
   // A settings file that cannot be read leaves the defaults.
   config::Config settings = config::Load().config;
   return Manager(git::NewWorktreeManager(mainRepoPath), git::NewBranchManager(repoPath), std::move(settings), repoPath,
-                 std::move(repoName));
+                 std::move(repoName), outsideRepository);
 }
 
 errors::Result<std::string> Manager::WorktreePath(const std::string& sessionName) const {
@@ -158,6 +164,10 @@ errors::Result<std::vector<git::SessionInfo>> Manager::ListSessions() const {
   return git::GetSessionsFromWorktrees(*worktrees, repoName_);
 }
 
+bool Manager::IsMainWorktree(const std::string& sessionPath) const {
+  return platform::CleanPath(sessionPath) == platform::CleanPath(MainRepoPath());
+}
+
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) const {
   SessionRemoval removal;
@@ -244,6 +254,11 @@ errors::Status Manager::RebaseSession(const std::string& worktreePath) const {
 }
 
 errors::Result<std::string> Manager::GetCurrentBranch() const { return branchManager_.GetCurrent(); }
+
+errors::Status Manager::CheckCleanForRebase() const {
+  if (!git::HasTrackedChanges(repoPath_) || git::RebaseAutoStash(repoPath_)) return {};
+  return errors::WithKind(errors::ErrUncommittedChanges, repoPath_);
+}
 
 errors::Status Manager::SwitchBranch(const std::string& branchName) const { return branchManager_.Switch(branchName); }
 

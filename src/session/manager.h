@@ -38,6 +38,10 @@ class Manager {
   errors::Status CommitAndRebaseSession(const std::string& sessionPath, const std::string& commitMessage) const;
   errors::Status RebaseSession(const std::string& worktreePath) const;
   errors::Result<std::string> GetCurrentBranch() const;
+  // Refuses, before anything is committed, when git would not rebase the branch of the
+  // manager's folder: changes to tracked files there, without rebase.autoStash, give
+  // ErrUncommittedChanges with the folder.
+  errors::Status CheckCleanForRebase() const;
   // Makes the local branch `branchName` the branch of the manager's folder.
   errors::Status SwitchBranch(const std::string& branchName) const;
   // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
@@ -53,19 +57,25 @@ class Manager {
   const config::Config& Config() const { return config_; }
   // The repository's main folder, in which the worktree commands run.
   const std::string& MainRepoPath() const { return worktreeManager_.RepoPath(); }
+  // Whether `sessionPath` is the repository's main worktree, which git never removes.
+  bool IsMainWorktree(const std::string& sessionPath) const;
   // The session folder for a slug: ~/.tandrel/worktrees/<repoName>/<slug>.
   errors::Result<std::string> WorktreePath(const std::string& sessionName) const;
+  // True when git, asked as the manager was made, found no repository around its folder;
+  // every operation would then fail, so a command says so before running git again.
+  bool OutsideRepository() const { return outsideRepository_; }
 
  private:
   friend Manager NewManager(const std::string& repoPath);
   Manager(git::WorktreeManager worktreeManager, git::BranchManager branchManager, config::Config config,
-          std::string repoPath, std::string repoName);
+          std::string repoPath, std::string repoName, bool outsideRepository);
 
   git::WorktreeManager worktreeManager_;
   git::BranchManager branchManager_;
   config::Config config_;
   std::string repoPath_;
   std::string repoName_;
+  bool outsideRepository_ = false;
 };
 
 // Never fails: outside a repository the folder itself names the repository.

@@ -215,12 +215,10 @@ TEST_F(Cleanup, EndOfInputAtTheBranchQuestionKeepsTheBranch) {
 
 // The main worktree's uncommitted work stays where it is: never stashed for a removal
 // that git refuses anyway.
-TEST_F(Cleanup, MainSessionIsRefusedByGitAndKeepsItsBranchAndWork) {
+TEST_F(Cleanup, MainSessionIsRefusedBeforeAnythingIsAskedAndKeepsItsBranchAndWork) {
   repo.Write("README.md", "edited in main\n");
   auto r = env.Tandrel({"cleanup", "main"}, alpha, "y\n");
-  EXPECT_EQ(r.out.rfind("Delete branch main? (y/N): ✗ Failed to cleanup session: failed to remove worktree: ", 0), 0u)
-      << r.out;
-  EXPECT_EQ(r.out.find("💡"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "✗ Cannot cleanup the main session: " + repo.path() + " is the repository's main worktree\n");
   EXPECT_EQ(testing_support::ReadFile(repo.path() + "/README.md"), "edited in main\n");
   EXPECT_EQ(repo.Git({"stash", "list"}), "");
   EXPECT_TRUE(HasBranch(repo, "main"));
@@ -234,7 +232,10 @@ TEST_F(Cleanup, NumberLeadsToTheFirstSessionOfThatName) {
   auto r = env.Tandrel({"cleanup"}, repo.path(), "2\ny\n");
   EXPECT_EQ(r.out.rfind("🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. main (feature/main)\n", 0), 0u)
       << r.out;
-  EXPECT_NE(r.out.find("Delete branch main? (y/N): ✗ Failed to cleanup session: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Enter number (or q to quit): ✗ Cannot cleanup the main session: " + repo.path() +
+                       " is the repository's main worktree\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(fs::exists(second));
   EXPECT_TRUE(HasBranch(repo, "feature/main"));
 }
@@ -336,7 +337,10 @@ TEST_F(Cleanup, AllReportsEachFailureAndTheCount) {
   AddSession(env, repo, "gamma", "feature/gamma");
   repo.Git({"worktree", "lock", "--reason", "in use", beta});
   auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
-  EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n✗ Failed to remove beta: failed to remove worktree: "),
+  // git's own reason follows its exit status.
+  EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n"
+                       "✗ Failed to remove beta: failed to remove worktree: exit status 128: fatal: cannot remove a "
+                       "locked working tree, lock reason: in use\n"),
             std::string::npos)
       << r.out;
   const std::string tail =
@@ -425,7 +429,7 @@ TEST_F(Cleanup, StashIsToldWhenTheRemovalThenFails) {
   auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
   std::string stash = repo.Git({"rev-parse", "refs/stash"});
   EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: failed to remove worktree: "
-                   "exit status 128\n" +
+                   "exit status 128: fatal: cannot remove a locked working tree;\n" +
                        stashLine("alpha", stash));
   EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
   EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
@@ -483,12 +487,12 @@ TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
   }
 }
 
-TEST(CleanupOutsideRepository, ReportsTheListingFailure) {
+TEST(CleanupOutsideRepository, SaysSo) {
   TestEnv env;
   TempDir plain;
   for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
     auto r = env.Tandrel(args, plain.path(), "1\ny\n");
-    EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, "✗ Not in a git repository\n");
     EXPECT_EQ(r.status, 0);
   }
 }

@@ -90,7 +90,7 @@ TEST(GitState, RebaseConflictsAreFoundAndAbortedInEveryLanguage) {
       auto r = f.env.Tandrel({"rebase", "feature/topic"}, f.repo.path());
 
       EXPECT_EQ(r.out,
-                "Rebasing feature/topic onto main\n\n"
+                "Rebasing main onto feature/topic\n\n"
                 "No uncommitted changes, rebasing existing commits...\n"
                 "✗ Failed: rebase aborted due to conflicts: rebase conflict detected, auto-aborted\n");
       EXPECT_EQ(f.Head(f.repo.path()), before);
@@ -133,7 +133,7 @@ TEST(GitState, AFailureThatSpeaksOfAConflictIsNoConflict) {
 
   auto r = f.env.Tandrel({"rebase", "feature/topic"}, f.repo.path());
   EXPECT_EQ(r.out,
-            "Rebasing feature/topic onto main\n\n"
+            "Rebasing main onto feature/topic\n\n"
             "No uncommitted changes, rebasing existing commits...\n"
             "✗ Failed: rebase failed: exit status 128, output: refused: this would conflict with the release plan\n"
             "fatal: The pre-rebase hook refused to rebase.\n\n");
@@ -247,7 +247,7 @@ TEST(GitState, IgnoredFilesAreNeverOverwritten) {
   r = f.env.Tandrel({"rebase", "feature/topic"}, f.repo.path());
 
   EXPECT_EQ(r.out,
-            "Rebasing feature/topic onto main\n\n"
+            "Rebasing main onto feature/topic\n\n"
             "No uncommitted changes, rebasing existing commits...\n"
             "✗ Failed: rebasing would overwrite local.env, not tracked in " +
                 f.repo.path() + "; move it out of the way first\n");

@@ -60,7 +60,7 @@ TEST(HostileNames, RebaseOntoTheBranch) {
     auto r = env.Tandrel({"rebase"}, repo.path(), "1\n");
 
     EXPECT_TRUE(
-        contains(r.out, "✓ Successfully rebased " + name + " onto main\n" + "Worktree preserved at: " + path + "\n"))
+        contains(r.out, "✓ Successfully rebased main onto " + name + "\n" + "Worktree preserved at: " + path + "\n"))
         << r.out;
     EXPECT_FALSE(fs::exists(hostile.marker));
     EXPECT_EQ(repo.Git({"branch", "--show-current"}), "main");

@@ -121,7 +121,7 @@ TEST_P(InterruptedRebase, LeavesNoRebaseBehind) {
     EXPECT_EQ(d.Head(d.repo.path()), before);
   } else {
     // git was not interrupted and finished the rebase.
-    EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased feature/topic onto main")) << p.Output();
+    EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased main onto feature/topic")) << p.Output();
     EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}), d.Head(d.session));
   }
 }

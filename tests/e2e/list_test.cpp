@@ -247,7 +247,7 @@ TEST_F(ListTest, NoSessionsAndFailures) {
 
   auto outside = env.Tandrel({"list"}, env.home());
   EXPECT_EQ(outside.status, 0);
-  EXPECT_EQ(outside.out.rfind("✗ Failed to list sessions: ", 0), 0u) << outside.out;
+  EXPECT_EQ(outside.out, "✗ Not in a git repository\n");
 }
 
 // A line break in the repository's folder name (and so in every session's path) is read

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -13,16 +16,37 @@ using testing_support::Repo;
 using testing_support::TestEnv;
 using testing_support::WriteFile;
 
-// gh writes its arguments and folder to $GH_ARGS, prints $GH_OUTPUT and exits with $GH_STATUS.
+// gh as pr uses it. Each run adds its folder, its arguments and a line "--" to $GH_ARGS.
+// "pr create" prints $GH_OUTPUT on standard output and $GH_ERROR on standard error and
+// exits with $GH_STATUS; with --web it makes nothing, prints no address and only says on
+// standard error that it opens the browser, as gh does. "pr view" does the same with
+// $GH_VIEW_OUTPUT, $GH_VIEW_ERROR and $GH_VIEW_STATUS.
 constexpr const char* kGh = R"(#!/bin/sh
-{ pwd; for a in "$@"; do printf '%s\n' "$a"; done; } > "$GH_ARGS"
-printf 'gh: some diagnostics\n' >&2
-printf '%s' "$GH_OUTPUT"
-exit "${GH_STATUS:-0}"
+{ pwd; for a in "$@"; do printf '%s\n' "$a"; done; echo --; } >> "$GH_ARGS"
+case "$1 $2" in
+"pr create")
+  for a in "$@"; do
+    if [ "$a" = --web ]; then
+      printf 'Opening https://github.com/o/r/compare/main...feature in your browser.\n' >&2
+      exit 0
+    fi
+  done
+  printf '%s' "$GH_ERROR" >&2
+  printf '%s' "$GH_OUTPUT"
+  exit "${GH_STATUS:-0}" ;;
+"pr view")
+  printf '%s' "$GH_VIEW_ERROR" >&2
+  printf '%s' "$GH_VIEW_OUTPUT"
+  exit "${GH_VIEW_STATUS:-0}" ;;
+esac
+printf 'unknown command "%s" for "gh"\n' "$*" >&2
+exit 1
 )";
 // which knows only the programs that lie next to it.
 constexpr const char* kWhich = "#!/bin/sh\ntest -x \"${0%/*}/$1\"\n";
-constexpr const char* kOpener = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED\"\n";
+// An opener writes its own name and its arguments to $OPENED, and exits with $OPENER_STATUS.
+constexpr const char* kOpener =
+    "#!/bin/sh\nprintf '%s\\n' \"${0##*/}\" \"$@\" > \"$OPENED\"\nexit \"${OPENER_STATUS:-0}\"\n";
 
 // A repository "proj" with a bare "origin", a session fix-login-page in the store
 // holding one commit, and a PATH of stand-ins plus git.
@@ -50,8 +74,9 @@ struct PrFixture {
     env.Set("PATH", bin);
     env.Set("GH_ARGS", side / "gh-args");
     env.Set("OPENED", side / "opened");
-    env.Set("GH_OUTPUT", "Creating pull request for feature/fix-login-page into main in o/r\n\n"
-                         "https://github.com/o/r/pull/7\n");
+    env.Set("GH_OUTPUT", "https://github.com/o/r/pull/7\n");
+    // gh's notes on a success are not shown.
+    env.Set("GH_ERROR", "Warning: 1 uncommitted change\n");
   }
   std::string GhArgs() const { return ReadFile(side / "gh-args"); }
   std::string Opened() const { return ReadFile(side / "opened"); }
@@ -62,76 +87,155 @@ struct PrFixture {
   }
 };
 
+const std::string kPushed =
+    "🚀 Creating pull request for session: fix-login-page\n"
+    "  Branch: feature/fix-login-page\n"
+    "📤 Pushing branch to remote...\n"
+    "branch 'feature/fix-login-page' set up to track 'origin/feature/fix-login-page'.\n"
+    "📝 Creating pull request...\n";
+const std::string kCreateArgs =
+    "\npr\ncreate\n--title\nFix Login Page\n--body\nCreated from tandrel session: fix-login-page\n"
+    "--head\nfeature/fix-login-page\n--\n";
+
 TEST(Pr, PushesCreatesThePullRequestAndOpensIt) {
   PrFixture f;
 
   auto r = f.env.Tandrel({"pr"}, f.session);
 
-  EXPECT_EQ(r.out,
-            "🚀 Creating pull request for session: fix-login-page\n"
-            "  Branch: feature/fix-login-page\n"
-            "📤 Pushing branch to remote...\n"
-            "branch 'feature/fix-login-page' set up to track 'origin/feature/fix-login-page'.\n"
-            "📝 Creating pull request...\n"
-            "✓ Pull request created successfully!\n"
-            "  URL: https://github.com/o/r/pull/7\n"
-            "🌐 Opening PR in browser...\n");
+  EXPECT_EQ(r.out, kPushed +
+                       "✓ Pull request created successfully!\n"
+                       "  URL: https://github.com/o/r/pull/7\n"
+                       "🌐 Opening PR in browser...\n");
   EXPECT_EQ(r.status, 0);
-  // git's own push report reaches the terminal; gh's diagnostics do not.
+  // git's own push report reaches the terminal; gh's notes do not.
   EXPECT_NE(r.err.find("[new branch]      feature/fix-login-page -> feature/fix-login-page"), std::string::npos)
       << r.err;
-  EXPECT_EQ(r.err.find("gh: some diagnostics"), std::string::npos);
+  EXPECT_EQ(r.err.find("Warning: 1 uncommitted change"), std::string::npos);
   EXPECT_EQ(f.OriginBranches(), "feature/fix-login-page " + f.repo.Git({"rev-parse", "HEAD"}, f.session));
-  EXPECT_EQ(f.GhArgs(), f.session +
-                            "\npr\ncreate\n--title\nFix Login Page\n--body\n"
-                            "Created from tandrel session: fix-login-page\n--web\n");
-  EXPECT_EQ(f.Opened(), "https://github.com/o/r/pull/7\n");
+  // Not --web, which makes no pull request and prints no address.
+  EXPECT_EQ(f.GhArgs(), f.session + kCreateArgs);
+  EXPECT_EQ(f.Opened(), "xdg-open\nhttps://github.com/o/r/pull/7\n");
 }
 
-TEST(Pr, WhatGhPrintsAndWhatIsOpened) {
+TEST(Pr, WhatGhSaysAndWhatIsOpened) {
   struct Case {
     const char* name;
-    std::string ghOutput;
-    std::string ghStatus;
-    bool openers;
-    std::string tail;    // stdout after "📝 Creating pull request...\n"
-    std::string opened;  // what the opener received; empty when it never ran
+    std::map<std::string, std::string> gh;  // the stand-in's variables
+    std::string tail;                        // stdout after "📝 Creating pull request...\n"
+    std::string opened;                      // the address the opener received; empty when it never ran
   };
   const std::string created = "✓ Pull request created successfully!\n";
+  const std::string opening = "🌐 Opening PR in browser...\n";
+  const std::string exists =
+      "a pull request for branch \"feature/fix-login-page\" into branch \"main\" already exists:\n"
+      "https://github.com/o/r/pull/5\n";
   const Case cases[] = {
-      {"address among notes", "note\n  https://github.com/o/r/pull/8  \nmore\n", "0", true,
-       created + "  URL: https://github.com/o/r/pull/8\n🌐 Opening PR in browser...\n",
-       "https://github.com/o/r/pull/8\n"},
-      {"other host: the whole output", "https://ghe.example.com/o/r/pull/3\n", "0", true,
-       created + "  URL: https://ghe.example.com/o/r/pull/3\n\n🌐 Opening PR in browser...\n",
-       "https://ghe.example.com/o/r/pull/3\n"},
-      {"no address at all", "Opening github.com/o/r/compare in your browser.\n", "0", true,
-       created + "  URL: Opening github.com/o/r/compare in your browser.\n\n🌐 Opening PR in browser...\n"
-                 "✗ Failed to open browser: not a web address\n  You can manually open the URL above\n",
+      {"address among notes",
+       {{"GH_OUTPUT", "note\n  https://github.com/o/r/pull/8  \nmore\n"}},
+       created + "  URL: https://github.com/o/r/pull/8\n" + opening,
+       "https://github.com/o/r/pull/8"},
+      {"another host's address",
+       {{"GH_OUTPUT", "https://ghe.example.com/o/r/pull/3\n"}},
+       created + "  URL: https://ghe.example.com/o/r/pull/3\n" + opening,
+       "https://ghe.example.com/o/r/pull/3"},
+      {"nothing printed", {{"GH_OUTPUT", ""}, {"GH_ERROR", ""}},
+       "✗ Failed to create PR: no pull request address in gh's output\n", ""},
+      {"no address, only words",
+       {{"GH_OUTPUT", "Opening github.com/o/r/compare in your browser.\n"}, {"GH_ERROR", "\n  a note \n"}},
+       "✗ Failed to create PR: no pull request address in gh's output\n"
+       "  Opening github.com/o/r/compare in your browser.\n"
+       "  a note\n",
        ""},
-      {"no opener", "https://github.com/o/r/pull/9\n", "0", false,
-       created + "  URL: https://github.com/o/r/pull/9\n🌐 Opening PR in browser...\n"
-                 "✗ Failed to open browser: unable to detect platform to open browser\n"
-                 "  You can manually open the URL above\n",
+      {"not logged in",
+       {{"GH_STATUS", "4"},
+        {"GH_ERROR",
+         "To get started with GitHub CLI, please run:  gh auth login\n"
+         "Alternatively, populate the GH_TOKEN environment variable with a GitHub API authentication token.\n"}},
+       "✗ Failed to create PR: exit status 4\n"
+       "  To get started with GitHub CLI, please run:  gh auth login\n"
+       "  Alternatively, populate the GH_TOKEN environment variable with a GitHub API authentication token.\n",
        ""},
-      {"gh fails", "https://github.com/o/r/pull/10\n", "1", true, "✗ Failed to create PR: exit status 1\n", ""},
+      {"fails without a word", {{"GH_STATUS", "1"}, {"GH_ERROR", ""}}, "✗ Failed to create PR: exit status 1\n", ""},
+      {"already exists: the existing one is opened",
+       {{"GH_STATUS", "1"}, {"GH_ERROR", exists}, {"GH_VIEW_OUTPUT", "https://github.com/o/r/pull/5\n"}},
+       "✗ Failed to create PR: exit status 1\n"
+       "  a pull request for branch \"feature/fix-login-page\" into branch \"main\" already exists:\n"
+       "  https://github.com/o/r/pull/5\n"
+       "✓ Found the existing pull request\n"
+       "  URL: https://github.com/o/r/pull/5\n" +
+           opening,
+       "https://github.com/o/r/pull/5"},
+      {"already exists, but gh cannot find it",
+       {{"GH_STATUS", "1"},
+        {"GH_ERROR", exists},
+        {"GH_VIEW_STATUS", "1"},
+        {"GH_VIEW_ERROR", "no pull requests found for branch \"feature/fix-login-page\"\n"}},
+       "✗ Failed to create PR: exit status 1\n"
+       "  a pull request for branch \"feature/fix-login-page\" into branch \"main\" already exists:\n"
+       "  https://github.com/o/r/pull/5\n"
+       "✗ Failed to find the existing pull request: exit status 1\n"
+       "  no pull requests found for branch \"feature/fix-login-page\"\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PrFixture f;
-    f.env.Set("GH_OUTPUT", c.ghOutput);
-    f.env.Set("GH_STATUS", c.ghStatus);
-    if (!c.openers) std::filesystem::remove(f.bin + "/xdg-open");
+    for (const auto& [name, value] : c.gh) f.env.Set(name, value);
 
     auto r = f.env.Tandrel({"pr"}, f.session);
 
-    EXPECT_EQ(r.out,
-              "🚀 Creating pull request for session: fix-login-page\n"
-              "  Branch: feature/fix-login-page\n"
-              "📤 Pushing branch to remote...\n"
-              "branch 'feature/fix-login-page' set up to track 'origin/feature/fix-login-page'.\n"
-              "📝 Creating pull request...\n" +
-                  c.tail);
+    EXPECT_EQ(r.out, kPushed + c.tail);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::filesystem::exists(f.side / "opened"), !c.opened.empty());
+    if (!c.opened.empty()) {
+      EXPECT_EQ(f.Opened(), "xdg-open\n" + c.opened + "\n");
+    }
+  }
+}
+
+TEST(Pr, TheExistingPullRequestIsAskedOfGhForTheBranchItIsOn) {
+  PrFixture f;
+  f.env.Set("GH_STATUS", "1");
+  f.env.Set("GH_ERROR", "a pull request for branch \"feature/fix-login-page\" into branch \"main\" already exists:\n");
+  f.env.Set("GH_VIEW_OUTPUT", "https://github.com/o/r/pull/5\n");
+
+  f.env.Tandrel({"pr"}, f.session);
+
+  EXPECT_EQ(f.GhArgs(), f.session + kCreateArgs + f.session + "\npr\nview\n--json\nurl\n-q\n.url\n--\n");
+}
+
+TEST(Pr, TheSystemsOwnOpenerFirst) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> openers;  // stand-ins on PATH
+    std::string status;                // what they exit with
+    std::string tail;                  // stdout after "🌐 Opening PR in browser...\n"
+    std::string opened;
+  };
+  const std::string address = "https://github.com/o/r/pull/7";
+  const Case cases[] = {
+      // Debian's "open" is run-mailcap's, which cannot open a web address.
+      {"xdg-open before open", {"open", "xdg-open", "cmd"}, "0", "", "xdg-open\n" + address + "\n"},
+      {"open when there is no xdg-open", {"open", "cmd"}, "0", "", "open\n" + address + "\n"},
+      {"cmd's start last", {"cmd"}, "0", "", "cmd\n/c\nstart\n" + address + "\n"},
+      {"the opener fails", {"xdg-open"}, "3",
+       "✗ Failed to open browser: exit status 3\n  You can manually open the URL above\n", "xdg-open\n" + address + "\n"},
+      {"no opener", {}, "0",
+       "✗ Failed to open browser: unable to detect platform to open browser\n"
+       "  You can manually open the URL above\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrFixture f;
+    std::filesystem::remove(f.bin + "/xdg-open");
+    for (const std::string& opener : c.openers) WriteFile(f.bin + "/" + opener, kOpener, 0755);
+    f.env.Set("OPENER_STATUS", c.status);
+
+    auto r = f.env.Tandrel({"pr"}, f.session);
+
+    EXPECT_EQ(r.out, kPushed + "✓ Pull request created successfully!\n  URL: " + address +
+                         "\n🌐 Opening PR in browser...\n" + c.tail);
     EXPECT_EQ(std::filesystem::exists(f.side / "opened"), !c.opened.empty());
     if (!c.opened.empty()) {
       EXPECT_EQ(f.Opened(), c.opened);
@@ -181,7 +285,8 @@ TEST(Pr, MainWorktreeOnAFeatureBranchIsTheMainSession) {
 
   EXPECT_EQ(r.out.rfind("🚀 Creating pull request for session: main\n  Branch: feature/in-main\n", 0), 0u) << r.out;
   EXPECT_EQ(f.GhArgs(), f.repo.path() +
-                            "\npr\ncreate\n--title\nMain\n--body\nCreated from tandrel session: main\n--web\n");
+                            "\npr\ncreate\n--title\nMain\n--body\nCreated from tandrel session: main\n"
+                            "--head\nfeature/in-main\n--\n");
 }
 
 TEST(Pr, WithoutGhNothingElseIsTried) {
@@ -221,7 +326,8 @@ TEST(Pr, NoBranchNamedMain) {
   EXPECT_EQ(r.out,
             "🚀 Creating pull request for session: fix-login-page\n"
             "  Branch: feature/fix-login-page\n"
-            "✗ Failed to check branch commits: exit status 128\n");
+            "✗ Failed to check branch commits: exit status 128: fatal: bad revision "
+            "'refs/heads/main..refs/heads/feature/fix-login-page'\n");
   EXPECT_EQ(f.OriginBranches(), "");
 }
 

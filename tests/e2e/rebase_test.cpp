@@ -35,10 +35,10 @@ TEST(Rebase, CommitsTheTargetWithTheTypedMessageAndRebasesTheCurrentBranch) {
   auto r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "  Add feature work  \n");
 
   EXPECT_EQ(r.out,
-            "Rebasing feature onto main\n"
+            "Rebasing main onto feature\n"
             "\n"
             "Enter commit message: Committing changes...\n"
-            "✓ Successfully rebased feature onto main\n"
+            "✓ Successfully rebased main onto feature\n"
             "Worktree preserved at: " + f.feature + "\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(f.Head(f.repo.path()), f.Head(f.feature));
@@ -55,11 +55,56 @@ TEST(Rebase, WithoutChangesRebasesExistingCommitsWithoutAskingForAMessage) {
   auto r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "never read\n");
 
   EXPECT_EQ(r.out,
+            "Rebasing main onto feature\n"
+            "\n"
+            "No uncommitted changes, rebasing existing commits...\n"
+            "✓ Successfully rebased main onto feature\n"
+            "Worktree preserved at: " + f.feature + "\n");
+  EXPECT_EQ(f.Head(f.repo.path()), f.Head(f.feature));
+}
+
+TEST(Rebase, FromASessionItIsTheSessionsBranchThatMoves) {
+  RebaseFixture f;
+  f.repo.Write("main.txt", "main work\n");
+  f.repo.Commit("main work");
+  std::string mainHead = f.Head(f.repo.path());
+
+  auto r = f.env.Tandrel({"rebase", "main"}, f.feature);
+
+  EXPECT_EQ(r.out,
             "Rebasing feature onto main\n"
             "\n"
             "No uncommitted changes, rebasing existing commits...\n"
             "✓ Successfully rebased feature onto main\n"
-            "Worktree preserved at: " + f.feature + "\n");
+            "Worktree preserved at: " + f.repo.path() + "\n");
+  EXPECT_EQ(f.Head(f.feature), mainHead);
+  EXPECT_EQ(f.Head(f.repo.path()), mainHead);
+}
+
+TEST(Rebase, ChangesInTheCurrentWorktreeStopItBeforeAnythingIsCommitted) {
+  RebaseFixture f;
+  f.repo.Write("feature.txt", "pending\n", f.feature);
+  std::string featureHead = f.Head(f.feature);
+  std::string mainHead = f.Head(f.repo.path());
+  const std::string refused = "Rebasing main onto feature\n\n✗ Cannot rebase main: uncommitted changes: " +
+                              f.repo.path() + "\n  Tip: Use 'git stash' to temporarily save changes\n";
+  // Edited and staged alike; git would refuse only after the target's commit.
+  f.repo.Write("README.md", "edited\n");
+  auto r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature work\n");
+  EXPECT_EQ(r.out, refused);
+  f.repo.Git({"add", "README.md"});
+  r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature work\n");
+  EXPECT_EQ(r.out, refused);
+  EXPECT_EQ(f.Head(f.feature), featureHead);
+  EXPECT_EQ(f.Head(f.repo.path()), mainHead);
+  EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, f.feature), "?? feature.txt");
+
+  // An untracked file is no obstacle to git, nor to us.
+  f.repo.Git({"reset", "-q", "--hard"});
+  f.repo.Write("notes.txt", "mine\n");
+  r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature work\n");
+  EXPECT_EQ(r.out.substr(r.out.find("✓")), "✓ Successfully rebased main onto feature\nWorktree preserved at: " +
+                                               f.feature + "\n");
   EXPECT_EQ(f.Head(f.repo.path()), f.Head(f.feature));
 }
 
@@ -82,10 +127,10 @@ TEST(Rebase, FindsTheTargetByPathOrByBranch) {
     SCOPED_TRACE(arg);
     auto r = f.env.Tandrel({"rebase", arg}, f.repo.path());
     EXPECT_EQ(r.out,
-              "Rebasing feature-two onto main\n"
+              "Rebasing main onto feature-two\n"
               "\n"
               "No uncommitted changes, rebasing existing commits...\n"
-              "✓ Successfully rebased feature-two onto main\n"
+              "✓ Successfully rebased main onto feature-two\n"
               "Worktree preserved at: " + two + "\n");
     EXPECT_EQ(f.Head(f.repo.path()), f.Head(two));
   }
@@ -101,7 +146,7 @@ TEST(Rebase, ConflictIsAbortedAndTheBranchStaysAsItWas) {
   auto r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature edit\n");
 
   EXPECT_EQ(r.out,
-            "Rebasing feature onto main\n"
+            "Rebasing main onto feature\n"
             "\n"
             "Enter commit message: Committing changes...\n"
             "✗ Failed: rebase aborted due to conflicts: rebase conflict detected, auto-aborted\n");
@@ -124,7 +169,7 @@ TEST(Rebase, RefusalsChangeNothing) {
   f.repo.Write("feature.txt", "pending\n", f.feature);
   std::string featureHead = f.Head(f.feature);
   std::string mainHead = f.Head(f.repo.path());
-  const std::string header = "Rebasing feature onto main\n\n";
+  const std::string header = "Rebasing main onto feature\n\n";
   const Case cases[] = {
       {"empty message", {"rebase", "feature"}, "   \n", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
       {"end of input", {"rebase", "feature"}, "", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
@@ -207,12 +252,12 @@ TEST(Rebase, NumberedChoice) {
   // "2x" is read as 2: the second candidate.
   const auto& chosen = candidates[1];
   auto r = f.env.Tandrel({"rebase"}, f.repo.path(), " 2x\n");
-  std::string after = "Rebasing " + chosen.branch + " onto main\n\n";
+  std::string after = "Rebasing main onto " + chosen.branch + "\n\n";
   if (chosen.branch == "feature") {
     after += "Enter commit message: ✗ Commit message cannot be empty\n";
   } else {
-    after += "No uncommitted changes, rebasing existing commits...\n✓ Successfully rebased " + chosen.branch +
-             " onto main\nWorktree preserved at: " + chosen.path + "\n";
+    after += "No uncommitted changes, rebasing existing commits...\n✓ Successfully rebased main onto " +
+             chosen.branch + "\nWorktree preserved at: " + chosen.path + "\n";
   }
   EXPECT_EQ(r.out, menu + after);
   if (chosen.branch == "ahead") {
@@ -247,8 +292,7 @@ TEST(Rebase, NothingToChooseFrom) {
 TEST(Rebase, OutsideARepository) {
   TestEnv env;
   auto r = env.Tandrel({"rebase"}, env.home());
-  EXPECT_EQ(r.out.rfind("✗ Failed to get current branch: failed to get current branch: exit status 128", 0), 0u)
-      << r.out;
+  EXPECT_EQ(r.out, "✗ Not in a git repository\n");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -1,4 +1,5 @@
-// The switch command: move into a session named exactly by its name or its branch.
+// The switch command: move into a session named by its name or its branch, or by a part
+// of its name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,8 +52,28 @@ TEST_F(Switch, ChoosesByNameOrBranch) {
   }
 }
 
-TEST_F(Switch, InexactNamesAreNotFound) {
-  for (const std::string arg : {"Alpha", "alp", " alpha", "alpha ", "feature/", "feature"}) {
+TEST_F(Switch, PartOfANameChoosesTheFirstSessionContainingIt) {
+  // "main" is listed first and holds "ai" too, but a whole name comes before any part.
+  std::string ai = AddSession(env, repo, "ai", "feature/ai");
+  struct Case {
+    std::string arg, out;
+  };
+  const std::vector<Case> cases = {
+      {"alp", switched("alpha", "feature/alpha", alpha)},
+      {"et", switched("beta", "feature/beta", beta)},
+      {"a", switched("main", "main", repo.path())},
+      {"ai", switched("ai", "feature/ai", ai)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    auto r = env.Tandrel({"switch", c.arg}, repo.path());
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST_F(Switch, WordsInNoNameAreNotFound) {
+  // Case counts, blanks count, branches are matched whole only, and the empty word is no part.
+  for (const std::string arg : {"Alpha", " alpha", "alpha ", "feature/", "feature", "x", ""}) {
     SCOPED_TRACE("[" + arg + "]");
     auto r = env.Tandrel({"switch", arg}, repo.path());
     EXPECT_EQ(r.out, "✗ Session '" + arg +
@@ -85,12 +106,11 @@ TEST_F(Switch, NoteIsInfoAndInstructionsArePlain) {
                        "  source ~/.zshrc\n");
 }
 
-TEST(SwitchOutsideRepository, ReportsTheListingFailure) {
+TEST(SwitchOutsideRepository, SaysSo) {
   TestEnv env;
   TempDir plain;
   auto r = env.Tandrel({"switch", "x"}, plain.path());
-  EXPECT_EQ(r.out.rfind("✗ Failed to list sessions: failed to list worktrees: ", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "✗ Not in a git repository\n");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "git/branch.h"
 #include "git/commit.h"
 #include "git/rebase.h"
+#include "git/run.h"
 #include "git/worktree.h"
 #include "support/harness.h"
 #include "support/scoped_env.h"
@@ -70,7 +71,7 @@ TEST_F(OperationsTest, BranchCreateExistsAndCurrent) {
 TEST_F(OperationsTest, BranchGetCurrentFailure) {
   auto current = git::NewBranchManager(scratch.path()).GetCurrent();
   ASSERT_FALSE(current.ok());
-  EXPECT_EQ(current.error().Message(), "failed to get current branch: exit status 128");
+  EXPECT_EQ(current.error().Message(), "failed to get current branch: exit status 128: fatal: not a git repository (or any of the parent directories): .git");
 }
 
 TEST_F(OperationsTest, RemoteOnlyBranchDoesNotExist) {
@@ -180,7 +181,7 @@ TEST_F(OperationsTest, CommitManager) {
             "directories): .git\n");
   auto last = outside.GetLastCommitHash();
   ASSERT_FALSE(last.ok());
-  EXPECT_EQ(last.error().Message(), "failed to get last commit: exit status 128");
+  EXPECT_EQ(last.error().Message(), "failed to get last commit: exit status 128: fatal: not a git repository (or any of the parent directories): .git");
 }
 
 TEST_F(OperationsTest, RebaseOntoACommit) {
@@ -303,6 +304,28 @@ TEST_F(OperationsTest, NamesThatLookLikeOptionsStayNames) {
   EXPECT_FALSE(std::filesystem::exists(repo.path() + "/-wt"));
 }
 
+TEST(FirstErrorLine, Texts) {
+  struct Case {
+    const char* output;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"fatal: not a git repository (or any of the parent directories): .git\n",
+       "fatal: not a git repository (or any of the parent directories): .git"},
+      // A warning before the failure is not the reason.
+      {"warning: unable to access '/x/.config/git/attributes'\nfatal: bad revision 'x'\n", "fatal: bad revision 'x'"},
+      {"hint: look here\nerror: cannot rebase\nerror: second\n", "error: cannot rebase"},
+      // A translated git marks its lines in its own words: the first line that says anything.
+      {"\n  schwerwiegend: kein Git-Repository  \r\nHinweis: mehr\n", "schwerwiegend: kein Git-Repository"},
+      {"", ""},
+      {" \n\t\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(git::FirstErrorLine(c.output), c.line);
+  }
+}
+
 TEST_F(OperationsTest, WorktreeAddListRemove) {
   git::WorktreeManager worktrees = git::NewWorktreeManager(repo.path());
   std::string path = scratch / "wt";
@@ -331,11 +354,11 @@ TEST_F(OperationsTest, WorktreeAddListRemove) {
 
   auto gone = worktrees.Remove(path);
   ASSERT_FALSE(gone.ok());
-  EXPECT_EQ(gone.error().Message(), "exit status 128");
+  EXPECT_EQ(gone.error().Message(), "exit status 128: fatal: '" + path + "' is not a working tree");
 
   auto outside = git::NewWorktreeManager(scratch.path()).List();
   ASSERT_FALSE(outside.ok());
-  EXPECT_EQ(outside.error().Message(), "failed to list worktrees: exit status 128");
+  EXPECT_EQ(outside.error().Message(), "failed to list worktrees: exit status 128: fatal: not a git repository (or any of the parent directories): .git");
 }
 
 }  // namespace

@@ -80,22 +80,26 @@ TEST_F(RepositoryTest, CommonFolderNotNamedDotGitFallsBackToTheToplevel) {
   // In the bare repository itself there is no toplevel: that run's error comes back.
   got = git::GetMainRepoPath(bare);
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.error().Message(), "exit status 128");
+  EXPECT_EQ(got.error().Message(), "exit status 128: fatal: this operation must be run in a work tree");
 }
 
 TEST_F(RepositoryTest, OutsideARepository) {
   GitRecorder git;
   auto main = git::GetMainRepoPath(scratch.path());
   ASSERT_FALSE(main.ok());
-  EXPECT_EQ(main.error().Message(), "exit status 128");
+  // git's own reason follows the exit status; the run's error stays the cause.
+  const std::string notARepository = "exit status 128: fatal: not a git repository (or any of the parent directories): .git";
+  EXPECT_EQ(main.error().Message(), notARepository);
+  ASSERT_NE(main.error().Cause(), nullptr);
+  EXPECT_EQ(main.error().Cause()->Message(), "exit status 128");
   auto branch = git::GetCurrentBranch(scratch.path());
   ASSERT_FALSE(branch.ok());
-  EXPECT_EQ(branch.error().Message(), "exit status 128");
+  EXPECT_EQ(branch.error().Message(), notARepository);
   EXPECT_FALSE(git::HasUncommittedChanges(scratch.path()));
   EXPECT_FALSE(git::IsGitRepository(scratch.path()));
   auto diff = git::GetCommitCountDifference(scratch.path(), "main");
   ASSERT_FALSE(diff.ok());
-  EXPECT_EQ(diff.error().Message(), "exit status 128");
+  EXPECT_EQ(diff.error().Message(), notARepository);
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir", "branch --show-current",
                                                   "status --porcelain", "rev-parse --git-dir",
                                                   "rev-list --count --end-of-options refs/heads/main..HEAD --"}));
@@ -159,7 +163,7 @@ TEST_F(RepositoryTest, CommitCountDifference) {
 
   diff = git::GetCommitCountDifference(repo.path(), "no-such-branch");
   ASSERT_FALSE(diff.ok());
-  EXPECT_EQ(diff.error().Message(), "exit status 128");
+  EXPECT_EQ(diff.error().Message(), "exit status 128: fatal: bad revision 'refs/heads/no-such-branch..HEAD'");
   EXPECT_EQ(git.Take().size(), 5u);  // the unknown base stops after its first run
 }
 

@@ -38,7 +38,21 @@ TEST(RunProcess, OutputModes) {
     platform::ProcessResult r = sh(script, c.mode);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.errorOutput, "");
   }
+}
+
+TEST(RunProcess, SeparateModeKeepsTheStreamsApart) {
+  platform::ProcessResult r = sh("echo out; echo err >&2; exit 4", OutputMode::Separate);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error->Message(), "exit status 4");
+  EXPECT_EQ(r.output, "out\n");
+  EXPECT_EQ(r.errorOutput, "err\n");
+  // More than a pipe holds on the stream read second: both are drained as they come.
+  r = sh("head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero; echo", OutputMode::Separate);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.output.size(), 300001u);
+  EXPECT_EQ(r.errorOutput.size(), 300000u);
 }
 
 TEST(RunProcess, FailureKeepsOutputAndSaysTheExitStatus) {

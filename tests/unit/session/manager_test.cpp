@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/harness.h"
 #include "support/scoped_env.h"
@@ -175,14 +176,38 @@ TEST_F(ManagerTest, SessionFromASubfolderLandsInTheStore) {
 }
 
 TEST_F(ManagerTest, OutsideARepository) {
+  GitRecorder git;
   session::Manager manager = session::NewManager(scratch.path());
   EXPECT_EQ(manager.RepoName(), fs::path(scratch.path()).filename().string());
+  EXPECT_TRUE(manager.OutsideRepository());
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir", "rev-parse --git-dir"}));
+  const std::string reason = "exit status 128: fatal: not a git repository (or any of the parent directories): .git";
   auto sessions = manager.ListSessions();
   ASSERT_FALSE(sessions.ok());
-  EXPECT_EQ(sessions.error().Message(), "failed to list worktrees: exit status 128");
+  EXPECT_EQ(sessions.error().Message(), "failed to list worktrees: " + reason);
   auto branch = manager.GetCurrentBranch();
   ASSERT_FALSE(branch.ok());
-  EXPECT_EQ(branch.error().Message(), "failed to get current branch: exit status 128");
+  EXPECT_EQ(branch.error().Message(), "failed to get current branch: " + reason);
+}
+
+TEST_F(ManagerTest, OutsideRepositoryOnlyWhenGitSaysSo) {
+  std::string sub = repo.path() + "/sub";
+  fs::create_directories(sub);
+  for (const std::string& dir : {repo.path(), sub}) {
+    SCOPED_TRACE(dir);
+    GitRecorder git;
+    EXPECT_FALSE(session::NewManager(dir).OutsideRepository());
+    // Known from the main-folder lookup alone.
+    EXPECT_EQ(git.Take().front(), "rev-parse --git-common-dir");
+  }
+  // A git that cannot be started has not answered; its own failure is the one to show.
+  testing_support::ScopedEnv noGit;
+  noGit.Set("PATH", scratch.path());
+  session::Manager manager = session::NewManager(scratch.path());
+  EXPECT_FALSE(manager.OutsideRepository());
+  auto sessions = manager.ListSessions();
+  ASSERT_FALSE(sessions.ok());
+  EXPECT_EQ(sessions.error().Message(), "failed to list worktrees: exec: \"git\": executable file not found in $PATH");
 }
 
 TEST_F(ManagerTest, CheckoutSession) {
@@ -265,7 +290,8 @@ TEST_F(ManagerTest, RemoveSession) {
   // The folder is gone: nothing to save, and git's refusal stops the removal.
   removal = manager.RemoveSession(store("keep"), true, "feature/keep");
   ASSERT_FALSE(removal.ok());
-  EXPECT_EQ(removal.Failure->Message(), "failed to remove worktree: exit status 128");
+  EXPECT_EQ(removal.Failure->Message(),
+            "failed to remove worktree: exit status 128: fatal: '" + store("keep") + "' is not a working tree");
   EXPECT_TRUE(hasBranch("feature/keep"));
   EXPECT_EQ(git.Take().size(), 1u);
 }
@@ -354,13 +380,60 @@ TEST_F(ManagerTest, RebaseSession) {
 
   errors::Status s = manager.RebaseSession(scratch.path());
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), "failed to get worktree branch: exit status 128");
+  EXPECT_EQ(s.error().Message(),
+            "failed to get worktree branch: exit status 128: fatal: not a git repository (or any of the parent "
+            "directories): .git");
 
   // A detached worktree gives an empty branch name, which git refuses.
   repo.Git({"checkout", "-q", "--detach"}, path);
   s = manager.RebaseSession(path);
   ASSERT_FALSE(s.ok());
   EXPECT_TRUE(s.error().Message().starts_with("rebase failed: exit status 128, output: fatal: ")) << s.error().Message();
+}
+
+TEST_F(ManagerTest, MainWorktreeIsToldFromSessions) {
+  session::Manager manager = session::NewManager(repo.path());
+  repo.Git({"worktree", "add", "-q", "-b", "feature/main", store("main")});
+  // A session named "main" (made by hand) shares the main session's name, not its folder.
+  EXPECT_TRUE(manager.IsMainWorktree(repo.path()));
+  EXPECT_TRUE(manager.IsMainWorktree(repo.path() + "/"));
+  EXPECT_FALSE(manager.IsMainWorktree(store("main")));
+  EXPECT_TRUE(session::NewManager(store("main")).IsMainWorktree(repo.path()));
+}
+
+TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
+  session::Manager manager = session::NewManager(repo.path());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"clean", [] {}, false},
+      // git rebases over untracked files; only ones in the way stop it, and it says so.
+      {"untracked file", [&] { repo.Write("new.txt", "n\n"); }, false},
+      {"edited file", [&] { repo.Write("README.md", "edited\n"); }, true},
+      {"staged file", [&] { repo.Write("new.txt", "n\n"); repo.Git({"add", "new.txt"}); }, true},
+      {"edited, but git stashes around a rebase",
+       [&] {
+         repo.Write("README.md", "edited\n");
+         repo.Git({"config", "rebase.autoStash", "true"});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    errors::Status s = manager.CheckCleanForRebase();
+    EXPECT_EQ(!s.ok(), c.refused);
+    if (!s.ok()) {
+      EXPECT_EQ(s.error().Message(), "uncommitted changes: " + repo.path());
+      EXPECT_TRUE(errors::IsUncommittedChanges(s.error()));
+    }
+    repo.Git({"reset", "-q", "--hard"});
+    repo.Git({"clean", "-q", "-fd"});
+    env.Run({"git", "config", "--unset-all", "rebase.autoStash"}, repo.path());
+  }
 }
 
 }  // namespace

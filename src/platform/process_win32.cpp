@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <thread>
 
 #include "platform/command_line.h"
 #include "platform/env.h"
@@ -120,6 +121,12 @@ HANDLE inheritableStd(int fd) {
   return copy;
 }
 
+void readAll(HANDLE h, std::string& into) {
+  char buf[16384];
+  DWORD n = 0;
+  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) into.append(buf, n);
+}
+
 // Ctrl-c and ctrl-break go to every program on the console. While a program that owns
 // the terminal runs, they are its business: we keep waiting for it and end with it.
 BOOL WINAPI ignoreInterrupt(DWORD type) { return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT; }
@@ -160,18 +167,21 @@ std::string CommandInterpreter() {
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
                              OutputMode mode) {
   ProcessResult result;
-  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout;
+  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
 
-  Handle readEnd, writeEnd;
-  if (collect) {
+  // A pipe whose read end stays ours: only the child's end is inherited.
+  auto makePipe = [&](Handle& readEnd, Handle& writeEnd) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     if (!::CreatePipe(&readEnd.h, &writeEnd.h, &sa, 0)) {
       result.error = errors::Error("pipe: " + SystemMessage(::GetLastError()));
-      return result;
+      return false;
     }
-    // Only the child's end is inherited.
     ::SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
-  }
+    return true;
+  };
+  Handle readEnd, writeEnd, errReadEnd, errWriteEnd;
+  if (collect && !makePipe(readEnd, writeEnd)) return result;
+  if (mode == OutputMode::Separate && !makePipe(errReadEnd, errWriteEnd)) return result;
 
   Handle in, out, err;
   if (mode == OutputMode::Interactive) {
@@ -181,6 +191,7 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   }
   switch (mode) {
     case OutputMode::Combined:
+    case OutputMode::Separate:
       break;
     case OutputMode::Stdout:
       err.h = openNul(true);
@@ -199,7 +210,7 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   if (out.h == INVALID_HANDLE_VALUE) out.h = nullptr;
   if (err.h == INVALID_HANDLE_VALUE) err.h = nullptr;
   HANDLE childOut = collect ? writeEnd.h : out.h;
-  HANDLE childErr = mode == OutputMode::Combined ? writeEnd.h : err.h;
+  HANDLE childErr = mode == OutputMode::Combined ? writeEnd.h : mode == OutputMode::Separate ? errWriteEnd.h : err.h;
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
@@ -254,17 +265,18 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   Handle thread(pi.hThread);
   // Our copies of the child's ends go, so the pipe ends when the child's do.
   writeEnd.reset();
+  errWriteEnd.reset();
   in.reset();
   out.reset();
   err.reset();
 
   if (collect) {
-    char buf[16384];
-    for (;;) {
-      DWORD n = 0;
-      if (!::ReadFile(readEnd.h, buf, sizeof buf, &n, nullptr) || n == 0) break;
-      result.output.append(buf, n);
-    }
+    // Standard error on a thread of its own, so that neither pipe fills while the other
+    // is read.
+    std::thread errReader;
+    if (errReadEnd.h != nullptr) errReader = std::thread([&] { readAll(errReadEnd.h, result.errorOutput); });
+    readAll(readEnd.h, result.output);
+    if (errReader.joinable()) errReader.join();
   }
 
   ::WaitForSingleObject(process.h, INFINITE);

@@ -97,6 +97,9 @@ TEST(RunProcessWindows, OutputModes) {
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.output, c.output);
   }
+  platform::ProcessResult r = RunProcess(kPrintArgs, {"out"}, "", OutputMode::Separate);
+  EXPECT_EQ(r.output, "[out]\n");
+  EXPECT_EQ(r.errorOutput, "err\n");
 }
 
 TEST(RunProcessWindows, WorkingFolderAndItsFailure) {
@@ -199,6 +202,30 @@ TEST(CmdQuotingWindows, WordsPassThroughCmdUnexpandedAndNothingElseRuns) {
   ASSERT_TRUE(r.ok()) << r.error->Message() << r.output;
   EXPECT_EQ(r.output, bracketed(words));
   EXPECT_FALSE(platform::PathExists(dir / "injected.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The address reaches start whole through cmd: the same line with a program that prints
+// its words in start's place shows what start is handed.
+TEST(BrowserWindows, TheAddressReachesStartWholeAndNothingElseRuns) {
+  TempDir dir;
+  const std::string address = "https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y\"&echo INJECTED>injected.txt";
+  std::optional<std::string> line = platform::BrowserCommandLine(address);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(*line,
+            "cmd.exe /d /c start \"\" \"https://github.com/o/r/pull/1?a=1&b=%%cd:~,%PATH%%cd:~,%&c=^x|y"
+            "%%cd:~,%22&echo INJECTED>injected.txt\"");
+  std::string shown = *line;
+  shown.replace(shown.find("start \"\""), 8, *platform::QuoteCmdArg(kPrintArgs));
+  platform::ProcessResult r =
+      platform::RunCommandLine(platform::CommandInterpreter(), shown, dir.path(), OutputMode::Combined);
+  ASSERT_TRUE(r.ok()) << r.error->Message() << r.output;
+  EXPECT_EQ(r.output, "[https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y%22&echo INJECTED>injected.txt]\n");
+  EXPECT_FALSE(platform::PathExists(dir / "injected.txt"));
+  EXPECT_FALSE(platform::BrowserCommandLine("https://x/\nrest").has_value());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 # every --help, the parser's errors, version (but for the toolchain and the system it
 # names), the completion scripts and the shell wrapper; line ends are "\n" on both, and
 # the exit statuses match.
+# (The commands themselves run git and read the folder they are in; they are tested on
+# their own.)
 # Usage: same_texts.sh <linux tandrel> <tandrel.exe> <wine runner>
 set -euo pipefail
 linux="$(realpath "$1")"
@@ -18,7 +20,7 @@ export SHELL=/bin/bash TERM=dumb
 
 commands=(checkout cleanup completion config create fanout help info list pr rebase shell-init switch version work)
 cases=(
-  "" "help" "--help" "-h" "help help" "help config path" "config --help" "config path --help"
+  "help" "--help" "-h" "help help" "help config path" "config --help" "config path --help"
   "config init --help" "completion bash --help"
   "lst" "li" "my-feature" "-- foo" "checkout" "checkout a b" "work" "cleanup a b" "rebase a b"
   "--nope" "-x" "-hx" "list --help=maybe" "cleanup --all=maybe" "work npm test --watch"

@@ -2,12 +2,15 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "platform/console.h"
 
 namespace cli {
 namespace {
@@ -229,6 +232,13 @@ bool IsHelpCommand(const Command& cmd) {
 void AttachParserCommands(Command& root) { addParserCommands(root); }
 
 int Execute(Command& root, const std::vector<std::string>& args) {
+  if (platform::StartedFromDesktop()) {
+    write(stderr, texts::kDesktopStart);
+    std::fflush(stderr);
+    // Long enough to read the message before the console window closes.
+    std::this_thread::sleep_for(std::chrono::seconds(texts::kDesktopStartWaitSeconds));
+    return 1;
+  }
   addParserCommands(root);
   Walk walk = FindCommand(root, args);
   Command& cmd = *walk.command;

@@ -26,6 +26,11 @@ inline constexpr std::string_view kErrorPrefix = "Error:";
 inline constexpr std::string_view kUnknownCommand = "unknown command {} for {}";
 inline constexpr std::string_view kDidYouMean = "\n\nDid you mean this?\n";
 inline constexpr std::string_view kRunHelp = "Run '{} --help' for usage.\n";
+// Written on standard error when Explorer started the program: its console would close
+// before anyone could read a word.
+inline constexpr std::string_view kDesktopStart =
+    "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
+inline constexpr int kDesktopStartWaitSeconds = 5;
 inline constexpr std::string_view kUnknownFlag = "unknown flag: --{}";
 inline constexpr std::string_view kUnknownShorthand = "unknown shorthand flag: {} in -{}";
 inline constexpr std::string_view kBadFlagSyntax = "bad flag syntax: {}";

@@ -7,6 +7,7 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "platform/env.h"
 #include "platform/interrupt.h"
 #include "session/manager.h"
 #include "ui/console.h"
@@ -105,7 +106,9 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
 
   std::vector<session::WorktreeInfo> targetWorktrees;
   for (const session::WorktreeInfo& wt : *listed) {
-    if (wt.Path != currentDir && !wt.Branch.empty() && wt.Branch != currentBranch) targetWorktrees.push_back(wt);
+    if (!platform::SamePath(wt.Path, currentDir) && !wt.Branch.empty() && wt.Branch != currentBranch) {
+      targetWorktrees.push_back(wt);
+    }
   }
   if (targetWorktrees.empty()) {
     ui::Info("No other worktrees found to fanout to");

@@ -14,6 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Our texts are UTF-8; a path made from a plain string would read the ANSI code page on
+// Windows.
+fs::path utf8Path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 // The number of entries in `dir`, or nothing when it cannot be listed to the end.
 std::optional<int> countEntries(const fs::path& dir) {
   std::error_code ec;
@@ -34,7 +38,7 @@ struct StoreCounts {
 StoreCounts countStore(const std::string& store) {
   StoreCounts counts;
   std::error_code ec;
-  fs::directory_iterator it(store, ec);
+  fs::directory_iterator it(utf8Path(store), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code typeErr;
     if (it->symlink_status(typeErr).type() != fs::file_type::directory) continue;

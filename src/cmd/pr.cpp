@@ -158,7 +158,7 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   }
   std::optional<session::SessionInfo> currentSession;
   for (const session::SessionInfo& s : *sessions) {
-    if (s.Path == currentDir) {
+    if (platform::SamePath(s.Path, currentDir)) {
       currentSession = s;
       break;
     }

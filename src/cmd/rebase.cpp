@@ -42,7 +42,9 @@ std::string getWorktreeDisplayName(const session::WorktreeInfo& wt) {
 }
 
 // A path is absolute or starts with "." or "~"; anything else names a branch.
-bool isPathArgument(const std::string& arg) { return arg.starts_with('/') || arg.starts_with('.') || arg.starts_with('~'); }
+bool isPathArgument(const std::string& arg) {
+  return platform::IsAbsPath(arg) || arg.starts_with('/') || arg.starts_with('.') || arg.starts_with('~');
+}
 
 // The folder a path argument stands for when read as a path: "~" is the home folder, a
 // relative path is taken from the current folder.
@@ -52,8 +54,8 @@ std::string resolvePathArgument(const std::string& arg, const std::string& curre
     if (!home) return "";
     return platform::CleanPath(*home + arg.substr(1));
   }
-  if (arg.starts_with('/')) return platform::CleanPath(arg);
-  return platform::CleanPath(currentDir + "/" + arg);
+  if (platform::IsAbsPath(arg)) return platform::CleanPath(arg);
+  return platform::JoinPath({currentDir, arg});
 }
 
 // The worktree an argument names: a path matches a worktree folder that is the same text
@@ -72,7 +74,7 @@ std::optional<session::WorktreeInfo> findTarget(const std::vector<session::Workt
   std::string resolved = resolvePathArgument(arg, currentDir);
   if (resolved.empty()) return std::nullopt;
   for (const session::WorktreeInfo& wt : worktrees) {
-    if (platform::CleanPath(wt.Path) == resolved) return wt;
+    if (platform::SamePath(platform::CleanPath(wt.Path), resolved)) return wt;
   }
   return std::nullopt;
 }
@@ -84,7 +86,7 @@ std::optional<session::WorktreeInfo> selectWorktreeForRebase(session::Manager& m
                                                              const std::string& currentBranch) {
   std::vector<session::WorktreeInfo> availableWorktrees;
   for (const session::WorktreeInfo& wt : worktrees) {
-    if (wt.Path != manager.Folder() && !wt.Branch.empty()) availableWorktrees.push_back(wt);
+    if (!platform::SamePath(wt.Path, manager.Folder()) && !wt.Branch.empty()) availableWorktrees.push_back(wt);
   }
   if (availableWorktrees.empty()) {
     ui::Info("No worktrees available for rebase");

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <set>
 
 #include "git/run.h"
@@ -15,13 +14,6 @@ namespace git {
 namespace {
 
 using platform::OutputMode;
-
-// The folder above `path`, on the text alone: the last element dropped, the rest cleaned.
-std::string lexicalParent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return platform::CleanPath(std::string_view(path).substr(0, slash + 1));
-}
 
 errors::Result<std::string> showToplevel(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
@@ -48,7 +40,7 @@ std::vector<std::string_view> lines(std::string_view text) {
 
 // A path git printed, relative to the folder it ran in unless absolute.
 std::string inFolder(const std::string& dir, const std::string& path) {
-  if (path.starts_with('/') || dir.empty()) return path;
+  if (platform::IsAbsPath(path) || dir.empty()) return path;
   return platform::JoinPath({dir, path});
 }
 
@@ -61,13 +53,13 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   std::vector<std::string_view> answer = lines(r.output);
   if (r.ok() && answer.size() == 2) {
     std::string gitDir = text::Trim(answer[0]);
-    return namesMainFolder(gitDir) ? lexicalParent(gitDir) : text::Trim(answer[1]);
+    return namesMainFolder(gitDir) ? platform::DirName(gitDir) : text::Trim(answer[1]);
   }
   if (!r.ok()) {
     // No worktree (a bare repository, its .git folder): the common folder may still say.
     if (answer.size() == 1) {
       std::string gitDir = text::Trim(answer[0]);
-      if (namesMainFolder(gitDir)) return lexicalParent(gitDir);
+      if (namesMainFolder(gitDir)) return platform::DirName(gitDir);
     }
     return RunError(r);
   }
@@ -75,23 +67,22 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   platform::ProcessResult common = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
   if (!common.ok()) return RunError(common);
   std::string gitDir = text::Trim(common.output);
-  if (namesMainFolder(gitDir)) return lexicalParent(gitDir);
+  if (namesMainFolder(gitDir)) return platform::DirName(gitDir);
   return showToplevel(dir);
 }
 
 errors::Result<std::string> ResolveMainRepoPath(const std::string& dir) {
   errors::Result<std::string> mainPath = GetMainRepoPath(dir);
-  if (!mainPath.ok() || mainPath->starts_with('/')) return mainPath;
-  std::string resolved = platform::CleanPath((dir.empty() ? std::string(".") : dir) + "/" + *mainPath);
-  if (!resolved.starts_with('/')) {
-    if (auto cwd = platform::CurrentDir()) resolved = platform::CleanPath(*cwd + "/" + resolved);
+  if (!mainPath.ok() || platform::IsAbsPath(*mainPath)) return mainPath;
+  std::string resolved = platform::JoinPath({dir.empty() ? std::string_view(".") : std::string_view(dir), *mainPath});
+  if (!platform::IsAbsPath(resolved)) {
+    if (auto cwd = platform::CurrentDir()) resolved = platform::JoinPath({*cwd, resolved});
   }
   return resolved;
 }
 
 bool IsGitRepository(const std::string& dir) {
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(dir) / ".git", ec)) return true;
+  if (platform::PathExists(platform::JoinPath({dir, ".git"}))) return true;
   return Run(dir, OutputMode::Silent, {"rev-parse", "--git-dir"}).ok();
 }
 

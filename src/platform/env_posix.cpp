@@ -44,7 +44,17 @@ errors::Result<std::string> CurrentDir() {
   }
 }
 
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool IsVirtualTerminalConsole(int /*fd*/) { return false; }
 
 bool PathExists(const std::string& path) {
   struct stat st {};

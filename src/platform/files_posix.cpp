@@ -1,6 +1,5 @@
 // Whole-file reads and writes and folder creation on POSIX.
 #include <fcntl.h>
-#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_errors.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -33,22 +33,11 @@ bool isDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A size in the largest binary unit that shows it whole: "1 MiB", "64 KiB", "100 bytes".
-std::string sizeText(size_t bytes) {
-  if (bytes != 0 && bytes % (1024 * 1024) == 0) return fmt::format("{} MiB", bytes / (1024 * 1024));
-  if (bytes != 0 && bytes % 1024 == 0) return fmt::format("{} KiB", bytes / 1024);
-  return fmt::format("{} bytes", bytes);
-}
-
-errors::Error tooLarge(const std::string& path, size_t maxBytes) {
-  return errors::Error(fmt::format("read {}: larger than {}", path, sizeText(maxBytes)));
-}
-
 // Only a regular file within the size limit is read; a folder keeps the system's own text.
 errors::Status checkReadable(const std::string& path, const struct stat& st, size_t maxBytes) {
   if (S_ISDIR(st.st_mode)) return osError("read", path, EISDIR);
-  if (!S_ISREG(st.st_mode)) return errors::Error("read " + path + ": not a regular file");
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return tooLarge(path, maxBytes);
+  if (!S_ISREG(st.st_mode)) return NotARegularFile(path);
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FileTooLarge(path, maxBytes);
   return {};
 }
 
@@ -127,7 +116,7 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
     // The file may grow while it is read.
     if (data.size() > maxBytes) {
       ::close(fd);
-      return tooLarge(path, maxBytes);
+      return FileTooLarge(path, maxBytes);
     }
   }
   ::close(fd);

@@ -36,10 +36,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // Runs one of the command interpreter's built-in commands (echo, cd, type, ...) in `dir`
 // on our own terminal, as Interactive does. Each of `args` reaches the built-in as one
 // word exactly as given: the words are data, never read as the interpreter's syntax.
+// On Windows the interpreter is cmd, which takes one command text: the name and the
+// words joined with blanks, read by cmd's own rules.
 ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir);
 
-// The full path of `program` on PATH (or the name itself when it holds a "/" and is
-// executable); empty when there is none.
+// The full path of `program` on PATH (or the name itself when it holds a separator and
+// is executable); empty when there is none. Entries of PATH that are empty or relative
+// are passed over, so the working folder is never searched. Windows tries the
+// extensions of PATHEXT (.com, .exe, .bat, .cmd...) in turn.
 std::string LookPath(const std::string& program);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 // The terminal loop on POSIX: raw mode, key reading, inline drawing, signals.
 #include <fcntl.h>
-#include <fmt/core.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "platform/keys.h"
+#include "platform/renderer.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -76,66 +76,6 @@ int terminalHeight() {
   }
   return 0;
 }
-
-// Draws views inline: each new view replaces the lines of the one before.
-class Renderer {
- public:
-  Renderer(int fd, bool control) : fd_(fd), control_(control) {}
-
-  // False when the output is gone (a closed pipe, a hung-up terminal).
-  bool Draw(const std::string& view) {
-    if (drawn_ && view == last_) return true;
-    std::string out;
-    if (control_) {
-      // Back to the first line of the last view, then overwrite line by line.
-      out += '\r';
-      if (lines_ > 1) out += fmt::format("\x1b[{}A", lines_ - 1);
-      lines_ = 0;
-      if (!view.empty()) {
-        size_t start = 0;
-        for (;;) {
-          size_t nl = view.find('\n', start);
-          out.append(view, start, nl == std::string::npos ? std::string::npos : nl - start);
-          out += "\x1b[K";
-          ++lines_;
-          if (nl == std::string::npos) break;
-          out += "\r\n";
-          start = nl + 1;
-        }
-      }
-      out += "\x1b[J";
-    } else if (!view.empty()) {
-      // No terminal anywhere: each view in turn, without cursor movement.
-      if (openLine_) out += '\n';
-      out += view;
-      openLine_ = view.back() != '\n';
-    }
-    drawn_ = true;
-    last_ = view;
-    return writeAll(fd_, out);
-  }
-
-  // Forgets what was drawn: the next view is drawn whole, from where the cursor is.
-  void Restart() {
-    drawn_ = false;
-    last_.clear();
-    lines_ = 0;
-    openLine_ = false;
-  }
-
-  // Leaves a view that stays on screen, so what follows starts on a line of its own.
-  void Finish() {
-    if (control_ ? lines_ > 0 : openLine_) writeAll(fd_, control_ ? "\r\n" : "\n");
-  }
-
- private:
-  int fd_;
-  bool control_;
-  bool drawn_ = false;
-  std::string last_;
-  int lines_ = 0;          // lines the last view takes on screen
-  bool openLine_ = false;  // without a terminal: the output ends inside a line
-};
 
 // What the signal handler reported since the last look.
 struct Signals {
@@ -315,7 +255,7 @@ errors::Status RunProgram(Model& model) {
   TerminalSession session;
   if (errors::Status st = session.Setup(inTty, control); !st.ok()) return st;
 
-  Renderer renderer(1, control);
+  Renderer renderer([](std::string_view bytes) { return writeAll(1, bytes); }, control);
   int height = control ? terminalHeight() : 0;
   KeyDecoder decoder;
   bool done = model.Init() == Command::Quit;

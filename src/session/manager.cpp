@@ -226,7 +226,7 @@ errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
 
 bool Manager::IsMainWorktree(const std::string& path) {
   errors::Result<std::string> main = MainRepoPath();
-  return main.ok() && platform::CleanPath(path) == platform::CleanPath(*main);
+  return main.ok() && platform::SamePath(platform::CleanPath(path), platform::CleanPath(*main));
 }
 
 bool Manager::HasUncommittedChanges(const std::string& path) {

@@ -17,6 +17,9 @@ bool contains(std::string_view s, std::string_view part) { return s.find(part) !
 ColorProfile terminalProfile(const StyleEnv& env) {
   // A dumb terminal shows escape sequences as text, whatever an inherited COLORTERM says.
   if (env.term == "dumb") return ColorProfile::None;
+  // The Windows console sets no TERM; once it reads escape sequences it shows every
+  // colour of the palette.
+  if (env.vtConsole) return ColorProfile::Ansi256;
   // COLORTERM is set by terminals that do more than their TERM entry says.
   if (env.colorTerm == "truecolor" || env.colorTerm == "24bit" || env.colorTerm == "yes" || env.colorTerm == "true") {
     return ColorProfile::Ansi256;
@@ -85,6 +88,7 @@ ColorProfile StyleProfile() {
   static const ColorProfile profile = [] {
     StyleEnv env;
     env.isTerminal = platform::IsTerminal(1);
+    env.vtConsole = platform::IsVirtualTerminalConsole(1);
     env.noColor = platform::Getenv("NO_COLOR");
     env.cliColor = platform::Getenv("CLICOLOR");
     env.cliColorForce = platform::Getenv("CLICOLOR_FORCE");

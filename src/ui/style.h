@@ -15,6 +15,7 @@ enum class ColorProfile {
 // Environment facts that decide the styling profile.
 struct StyleEnv {
   bool isTerminal = false;    // standard output is a terminal
+  bool vtConsole = false;     // a Windows console reading escape sequences: 256 colours, no TERM
   std::string noColor;        // NO_COLOR
   std::string cliColor;       // CLICOLOR
   std::string cliColorForce;  // CLICOLOR_FORCE

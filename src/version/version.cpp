@@ -10,6 +10,13 @@
 #ifndef TANDREL_BUILD_TIME
 #define TANDREL_BUILD_TIME "unknown"
 #endif
+// The build names the target's system and processor ("linux", "windows"; "amd64").
+#ifndef TANDREL_OS
+#define TANDREL_OS "unknown"
+#endif
+#ifndef TANDREL_ARCH
+#define TANDREL_ARCH "unknown"
+#endif
 
 namespace version {
 namespace {
@@ -30,34 +37,10 @@ constexpr const char* kToolchain = "c++";
 constexpr const char* kToolchainVersion = "unknown";
 #endif
 
-#if defined(_WIN32)
-constexpr const char* kOS = "windows";
-#elif defined(__APPLE__)
-constexpr const char* kOS = "darwin";
-#elif defined(__linux__)
-constexpr const char* kOS = "linux";
-#elif defined(__FreeBSD__)
-constexpr const char* kOS = "freebsd";
-#else
-constexpr const char* kOS = "unknown";
-#endif
-
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr const char* kArch = "amd64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-constexpr const char* kArch = "arm64";
-#elif defined(__i386__) || defined(_M_IX86)
-constexpr const char* kArch = "386";
-#elif defined(__arm__)
-constexpr const char* kArch = "arm";
-#else
-constexpr const char* kArch = "unknown";
-#endif
-
 }  // namespace
 
 Info Get() {
-  return Info{TANDREL_VERSION, TANDREL_COMMIT, TANDREL_BUILD_TIME, kToolchainVersion, kOS, kArch};
+  return Info{TANDREL_VERSION, TANDREL_COMMIT, TANDREL_BUILD_TIME, kToolchainVersion, TANDREL_OS, TANDREL_ARCH};
 }
 
 std::string Info::String() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace testing_support {
 
 // A fresh folder under $TMPDIR (real path, no links), deleted when the test passed and
@@ -18,7 +20,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(std::string_view rel) const { return path_ + "/" + std::string(rel); }
+  std::string operator/(std::string_view rel) const { return path_ + platform::PathSeparator() + std::string(rel); }
 
  private:
   std::string path_;
@@ -79,5 +81,8 @@ class Repo {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, int mode = 0644);
 std::string TandrelBin();
+// A file in the folder of the running test program (the Windows tests' small fixture
+// programs are built there).
+std::string BesideTestProgram(const std::string& name);
 
 }  // namespace testing_support

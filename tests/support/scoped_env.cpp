@@ -6,28 +6,20 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/env.h"
 #include "platform/process.h"
 
 namespace testing_support {
 
 ScopedEnv::~ScopedEnv() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    if (it->second) {
-      ::setenv(it->first.c_str(), it->second->c_str(), 1);
-    } else {
-      ::unsetenv(it->first.c_str());
-    }
-  }
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) platform::SetEnv(it->first, it->second);
 }
 
 void ScopedEnv::Set(const std::string& name, std::optional<std::string> value) {
-  const char* old = std::getenv(name.c_str());
-  saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-  if (value) {
-    ::setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name.c_str());
-  }
+  std::optional<std::string> old;
+  if (platform::HasEnv(name.c_str())) old = platform::Getenv(name.c_str());
+  saved_.emplace_back(name, old);
+  platform::SetEnv(name, value);
 }
 
 InProcessHome::InProcessHome(const TestEnv& env) {

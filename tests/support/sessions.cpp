@@ -6,8 +6,8 @@
 namespace testing_support {
 
 std::string StorePath(const TestEnv& env, const std::string& repoName, const std::string& slug) {
-  std::string base = env.home() + "/.tandrel/worktrees/" + repoName;
-  return slug.empty() ? base : base + "/" + slug;
+  std::string base = platform::JoinPath({env.home(), ".tandrel", "worktrees", repoName});
+  return slug.empty() ? base : base + platform::PathSeparator() + slug;
 }
 
 std::string AddSession(const TestEnv& env, const Repo& repo, const std::string& slug, const std::string& branch) {

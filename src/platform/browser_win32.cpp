@@ -1,0 +1,52 @@
+// Opening a web address on Windows: cmd's start, which hands it to the user's browser.
+#include <windows.h>
+
+#include "platform/browser.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/process_win32.h"
+
+namespace platform {
+namespace {
+
+std::string_view trimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return "";
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> BrowserCommandLine(std::string_view address) {
+  // A quote has no place in an address; written as %22 it means the same to the browser
+  // and nothing to cmd.
+  std::string url;
+  for (char c : address) {
+    if (c == '"') {
+      url += "%22";
+    } else {
+      url += c;
+    }
+  }
+  std::optional<std::string> quoted = QuoteCmdArg(url);
+  if (!quoted) return std::nullopt;
+  // start takes a first quoted word as the window's title: an empty one goes first, so
+  // the address is always the thing to open.
+  return "cmd.exe /d /c start \"\" " + *quoted;
+}
+
+errors::Status OpenInBrowser(const std::string& address) {
+  // cmd is Windows' own; without it there is no opener to try.
+  if (!IsRegularFile(CommandInterpreter())) return errors::Error("unable to detect platform to open browser");
+  std::string_view url = trimSpace(address);
+  if (!IsWebAddress(url)) return errors::Error("not a web address");
+  std::optional<std::string> line = BrowserCommandLine(url);
+  if (!line) return errors::Error("not a web address");
+  ProcessResult r = RunCommandLine(CommandInterpreter(), *line, "", OutputMode::Silent);
+  if (!r.ok()) return *r.error;
+  return {};
+}
+
+}  // namespace platform

@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/harness.h"
 #include "support/pty.h"
-#include "ui/console.h"
 
 namespace {
 
@@ -241,33 +239,18 @@ TEST_F(ConfigInfo, WithoutHomeEverythingIsRelative) {
   EXPECT_EQ(env.Tandrel({"info"}, work.path()).out, infoOutput(".tandrel", work.path(), 1, 1));
 }
 
-// One printed line as a terminal shows it: through a colour's line helper, through its
-// formatting helper (the line break inside the colour), or plain (no colour).
-struct Line {
-  enum How { kLine, kFormatted, kPlain } how;
-  const ui::Color* color;
-  std::string text;
-};
-Line title(std::string t) { return {Line::kLine, &ui::titleColor, std::move(t)}; }
-Line heading(std::string t) { return {Line::kLine, &ui::successColor, std::move(t)}; }
-Line infof(std::string t) { return {Line::kFormatted, &ui::infoColor, std::move(t)}; }
-Line plain(std::string t = "") { return {Line::kPlain, nullptr, std::move(t)}; }
+// One printed line as a terminal shows it, colours as escape bytes: a line printed in a
+// colour ends the colour before its line break; a formatted one ends it after.
+std::string title(const std::string& t) { return "\x1b[35;1m" + t + "\x1b[0;22m\r\n"; }
+std::string heading(const std::string& t) { return "\x1b[32m" + t + "\x1b[0m\r\n"; }
+std::string infof(const std::string& t) { return "\x1b[34m" + t + "\r\n\x1b[0m"; }
+std::string successf(const std::string& t) { return "\x1b[32m" + t + "\r\n\x1b[0m"; }
+std::string errorf(const std::string& t) { return "\x1b[31m" + t + "\r\n\x1b[0m"; }
+std::string plain(const std::string& t = "") { return t + "\r\n"; }
 
-std::string onTerminal(const std::vector<Line>& lines) {
+std::string onTerminal(const std::vector<std::string>& lines) {
   std::string out;
-  for (const Line& l : lines) {
-    switch (l.how) {
-      case Line::kLine:
-        out += l.color->StartSequence() + l.text + l.color->ResetSequence() + "\r\n";
-        break;
-      case Line::kFormatted:
-        out += l.color->StartSequence() + l.text + "\r\n\x1b[0m";
-        break;
-      case Line::kPlain:
-        out += l.text + "\r\n";
-        break;
-    }
-  }
+  for (const std::string& l : lines) out += l;
   return out;
 }
 
@@ -288,15 +271,14 @@ TEST_F(ConfigInfo, ColoursOnATerminal) {
                         heading("Git:"), infof("  Default branch: main"), infof("  Auto fetch: false"), plain(),
                         infof("Config file: " + path)}));
   EXPECT_EQ(run({"config", "init"}),
-            onTerminal({{Line::kFormatted, &ui::successColor, "✓ Created default config at: " + path},
-                        plain(),
+            onTerminal({successf("✓ Created default config at: " + path), plain(),
                         plain("You can now edit this file to customize tandrel behavior.")}));
   EXPECT_EQ(run({"config", "path"}), onTerminal({plain(path)}));
 
   WriteFile(path, "ui: [\n");
   EXPECT_EQ(run({"config"}),
-            onTerminal({{Line::kFormatted, &ui::errorColor,
-                         "✗ Failed to load config: " + path + ": line 2, column 1: end of sequence flow not found"}}));
+            onTerminal({errorf("✗ Failed to load config: " + path +
+                               ": line 2, column 1: end of sequence flow not found")}));
 
   EXPECT_EQ(
       run({"info"}),

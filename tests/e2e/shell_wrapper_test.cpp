@@ -20,16 +20,8 @@ using testing_support::ReadFile;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::TestEnv;
+using testing_support::WithoutCarriageReturns;
 using testing_support::WriteFile;
-
-std::string withoutCarriageReturns(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
-  }
-  return out;
-}
 
 // The script for `shell` as `tandrel shell-init <shell>` prints it.
 std::string initScript(const TestEnv& env, const std::string& shell) {
@@ -123,7 +115,7 @@ TEST(ShellInit, ScriptsAreUncolouredEvenOnATerminal) {
     TestEnv env;
     PtyProcess p(env, {testing_support::TandrelBin(), "shell-init", shell}, env.home());
     EXPECT_EQ(p.Wait(), 0);
-    EXPECT_EQ(withoutCarriageReturns(p.Output()), initScript(env, shell));
+    EXPECT_EQ(WithoutCarriageReturns(p.Output()), initScript(env, shell));
     EXPECT_EQ(p.Output().find('\x1b'), std::string::npos);
   }
 }

@@ -71,4 +71,8 @@ class PtyProcess {
   bool pipeClosed_ = false;
 };
 
+// What a terminal showed, with each "\r\n" the pty made of a line break turned back into
+// "\n" (a lone "\r" stays: programs write it themselves).
+std::string WithoutCarriageReturns(std::string_view text);
+
 }  // namespace testing_support

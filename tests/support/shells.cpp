@@ -93,14 +93,6 @@ InteractiveShell::State InteractiveShell::Report() {
   return state;
 }
 
-std::string InteractiveShell::Output() const {
-  const std::string& raw = pty_.Output();
-  std::string out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out += raw[i];
-  }
-  return out;
-}
+std::string InteractiveShell::Output() const { return WithoutCarriageReturns(pty_.Output()); }
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@ using testing_support::ReadFile;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::TestEnv;
+using testing_support::WithoutCarriageReturns;
 using testing_support::WriteFile;
 
 const char* const kFolder = "/home/u/.tandrel/worktrees/proj/my feature";
@@ -50,12 +51,16 @@ TEST(Handoff, PlainOutputForEachWrapperValue) {
   struct Case {
     const char* wrapper;  // nullptr: unset
     const char* shell;
-    bool active;
+    const std::string* instructions;  // nullptr: the wrapper is active, only the cd line
   };
   const Case cases[] = {
-      {"1", "/bin/zsh", true},    {"true", "/bin/bash", false},     {"0", "/bin/zsh", false},
-      {" 1", "/bin/bash", false}, {nullptr, "/usr/bin/zsh", false}, {nullptr, "/usr/local/bin/zsh", false},
-      {nullptr, "/bin/sh", false},
+      {"1", "/bin/zsh", nullptr},
+      {"true", "/bin/bash", &kBash},
+      {"0", "/bin/zsh", &kZsh},
+      {" 1", "/bin/bash", &kBash},
+      {nullptr, "/usr/bin/zsh", &kZsh},
+      {nullptr, "/usr/local/bin/zsh", &kZsh},
+      {nullptr, "/bin/sh", &kBash},
   };
   for (const Case& c : cases) {
     for (const char* scenario : kScenarios) {
@@ -67,20 +72,10 @@ TEST(Handoff, PlainOutputForEachWrapperValue) {
       env.Set("SHELL", std::string(c.shell));
       RunResult r = env.Run({testing_support::SelfExe()}, "");
       EXPECT_EQ(r.status, 0);
-      std::string instructions = std::string(c.shell).find("zsh") != std::string::npos ? kZsh : kBash;
-      std::string want = c.active ? kCdLine : kCdLine + "\n" + kNote + "\n" + instructions + "\n";
+      std::string want = c.instructions == nullptr ? kCdLine : kCdLine + "\n" + kNote + "\n" + *c.instructions + "\n";
       EXPECT_EQ(r.out, want);
     }
   }
-}
-
-std::string withoutCarriageReturns(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
-  }
-  return out;
 }
 
 TEST(Handoff, ColoursOnATerminal) {
@@ -99,7 +94,7 @@ TEST(Handoff, ColoursOnATerminal) {
     env.Set("SHELL", std::string("/bin/bash"));
     PtyProcess p(env, {testing_support::SelfExe()}, "");
     EXPECT_EQ(p.Wait(), 0);
-    EXPECT_EQ(withoutCarriageReturns(p.Output()), want);
+    EXPECT_EQ(WithoutCarriageReturns(p.Output()), want);
   }
   // Under the old wrapper nothing follows the cd line, terminal or not.
   TestEnv env;
@@ -107,7 +102,7 @@ TEST(Handoff, ColoursOnATerminal) {
   env.Set("TANDREL_SHELL_WRAPPER", std::string("1"));
   PtyProcess p(env, {testing_support::SelfExe()}, "");
   EXPECT_EQ(p.Wait(), 0);
-  EXPECT_EQ(withoutCarriageReturns(p.Output()), kCdLine);
+  EXPECT_EQ(WithoutCarriageReturns(p.Output()), kCdLine);
 }
 
 TEST(Handoff, IntoTheWrappersFileAndNothingPrinted) {
@@ -162,7 +157,7 @@ TEST(Handoff, AFileThatIsNotTheWrappersIsLeftAloneAndTheCdLinePrinted) {
     if (c.wrapper != nullptr) env.Set("TANDREL_SHELL_WRAPPER", std::string(c.wrapper));
     PtyProcess p(env, {testing_support::SelfExe()}, "");
     EXPECT_EQ(p.Wait(), 0);
-    EXPECT_EQ(withoutCarriageReturns(p.Output()), c.out);
+    EXPECT_EQ(WithoutCarriageReturns(p.Output()), c.out);
   }
   EXPECT_EQ(ReadFile(dir / "notes"), "keep me\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));

@@ -14,6 +14,7 @@ using testing_support::PtyProcess;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::TestEnv;
+using testing_support::WithoutCarriageReturns;
 
 // Every helper once, as command handlers call them, plus the create command's question.
 void printEveryHelper() {
@@ -63,21 +64,12 @@ std::string colouredBytes(const std::string& question) {
          question + "\n";
 }
 
-std::string withoutCarriageReturns(std::string s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
-  }
-  return out;
-}
-
 // Runs the helpers in a fresh process on a real pseudo-terminal.
 std::string onTerminal(TestEnv& env) {
   env.Set(testing_support::kScenarioVar, "console-helpers");
   PtyProcess p(env, {testing_support::SelfExe()}, "");
   EXPECT_EQ(p.Wait(), 0);
-  return withoutCarriageReturns(p.Output());
+  return WithoutCarriageReturns(p.Output());
 }
 
 TEST(ConsoleColor, DecisionTable) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "support/scoped_env.h"
 
@@ -85,16 +86,20 @@ TEST(ShellIntegration, InstructionsAndDefaultWrapperFollowTheShellsName) {
 }
 
 TEST(InitScript, WrapperThenCompletion) {
-  for (std::string_view shell : utils::kInitShells) {
+  // Only zsh registers the completion after it, once compinit is there.
+  const std::pair<std::string_view, bool> cases[] = {
+      {"bash", false}, {"zsh", true}, {"fish", false}, {"powershell", false}};
+  ASSERT_EQ(std::vector<std::string_view>(std::begin(utils::kInitShells), std::end(utils::kInitShells)),
+            (std::vector<std::string_view>{"bash", "zsh", "fish", "powershell"}));
+  for (const auto& [shell, registers] : cases) {
     SCOPED_TRACE(shell);
     std::string script = utils::InitScript(shell, "<completion>\n");
     EXPECT_EQ(script.rfind("# tandrel shell wrapper function\n", 0), 0u);
     EXPECT_NE(script.find("TANDREL_HANDOFF_FILE"), std::string::npos);
     size_t at = script.find("\n<completion>\n");
     ASSERT_NE(at, std::string::npos);
-    // Only zsh registers the completion after it, once compinit is there.
     std::string after = script.substr(at + 14);
-    EXPECT_EQ(after.empty(), shell != "zsh") << after;
+    EXPECT_EQ(after.empty(), !registers) << after;
   }
 }
 

@@ -4,16 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "support/harness.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -33,18 +35,12 @@ const char kDefaultText[] =
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* h = std::getenv("HOME")) oldHome_ = h;
-    ::setenv("HOME", home_.path().c_str(), 1);
+    vars_.Set("HOME", home_.path());
     oldMask_ = ::umask(022);
   }
-  void TearDown() override {
-    ::umask(oldMask_);
-    if (oldHome_) {
-      ::setenv("HOME", oldHome_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-  }
+  void TearDown() override { ::umask(oldMask_); }
+  // Sets (or, with nullopt, removes) HOME for the rest of the test.
+  void setHome(std::optional<std::string> value) { vars_.Set("HOME", std::move(value)); }
 
   std::string dir() const { return home_ / ".tandrel"; }
   std::string file() const { return home_ / ".tandrel/config.yaml"; }
@@ -58,7 +54,7 @@ class ConfigTest : public ::testing::Test {
   TempDir home_;
 
  private:
-  std::optional<std::string> oldHome_;
+  ScopedEnv vars_;
   mode_t oldMask_ = 022;
 };
 
@@ -81,9 +77,9 @@ TEST_F(ConfigTest, DefaultsAndPath) {
   EXPECT_FALSE(c.Git.AutoFetch);
 
   EXPECT_EQ(config::GetConfigPath(), file());
-  ::setenv("HOME", (home_.path() + "/").c_str(), 1);
+  setHome(home_.path() + "/");
   EXPECT_EQ(config::GetConfigPath(), file());
-  ::unsetenv("HOME");
+  setHome(std::nullopt);
   EXPECT_EQ(config::GetConfigPath(), ".tandrel/config.yaml");
 }
 
@@ -97,11 +93,7 @@ TEST_F(ConfigTest, NoFileGivesDefaultsAndCreatesNothing) {
 TEST_F(ConfigTest, NoHomeGivesDefaultsWithoutLooking) {
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
     SCOPED_TRACE(value == nullptr ? "unset" : "empty");
-    if (value == nullptr) {
-      ::unsetenv("HOME");
-    } else {
-      ::setenv("HOME", value, 1);
-    }
+    setHome(value == nullptr ? std::nullopt : std::optional<std::string>(value));
     config::LoadResult r = config::Load();
     EXPECT_FALSE(r.error.has_value());
     expectSame(r.config, config::DefaultConfig());
@@ -218,7 +210,7 @@ TEST_F(ConfigTest, SaveWritesTheLayoutWithModes) {
 }
 
 TEST_F(ConfigTest, SaveCreatesMissingParents) {
-  ::setenv("HOME", (home_.path() + "/a/b").c_str(), 1);
+  setHome(home_.path() + "/a/b");
   ASSERT_TRUE(config::DefaultConfig().Save());
   EXPECT_EQ(ReadFile(home_ / "a/b/.tandrel/config.yaml"), kDefaultText);
   EXPECT_EQ(modeOf(home_ / "a"), 0755u);
@@ -282,12 +274,12 @@ TEST_F(ConfigTest, SaveQuotesOnlyWhereYamlNeedsIt) {
 }
 
 TEST_F(ConfigTest, SaveFailures) {
-  ::unsetenv("HOME");
+  setHome(std::nullopt);
   errors::Status s = config::DefaultConfig().Save();
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Message(), "$HOME is not defined");
 
-  ::setenv("HOME", home_.path().c_str(), 1);
+  setHome(home_.path());
   WriteFile(dir(), "a file where the folder belongs");
   s = config::DefaultConfig().Save();
   ASSERT_FALSE(s);

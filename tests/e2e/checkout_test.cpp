@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
 using testing_support::HasBranch;
-using testing_support::Repo;
 using testing_support::StorePath;
 using testing_support::TempDir;
 using testing_support::TestEnv;
@@ -23,11 +22,9 @@ std::string checkedOut(const TestEnv& env, const std::string& slug, const std::s
          "\n\ncd " + StorePath(env, "shop", slug) + "\n";
 }
 
-class Checkout : public ::testing::Test {
+class Checkout : public testing_support::RepoTest {
  protected:
-  Checkout() { env.Set("TANDREL_SHELL_WRAPPER", "1"); }
-  TestEnv env;
-  Repo repo{env, "shop"};
+  Checkout() : RepoTest("shop") { env.Set("TANDREL_SHELL_WRAPPER", "1"); }
 };
 
 TEST_F(Checkout, OpensTheBranchKeepingItsNameAndSluggingTheFolder) {

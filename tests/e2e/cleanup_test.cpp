@@ -8,7 +8,7 @@
 
 #include "support/harness.h"
 #include "support/pty.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ std::string restoreCommand(const std::string& out, const std::string& prefix) {
 
 std::string tail(const std::string& out, size_t n) { return out.substr(out.size() - std::min(out.size(), n)); }
 
-class Cleanup : public ::testing::Test {
+class Cleanup : public testing_support::RepoTest {
  protected:
-  Cleanup() {
-    alpha = AddSession(env, repo, "alpha", "feature/alpha");
-    beta = AddSession(env, repo, "beta", "feature/beta");
+  Cleanup() : RepoTest("shop") {
+    alpha = NewSession("alpha");
+    beta = NewSession("beta");
   }
   // Nothing removed: both sessions and their branches are still there.
   void expectUntouched() {
@@ -63,8 +63,6 @@ class Cleanup : public ::testing::Test {
     EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
     EXPECT_TRUE(HasBranch(repo, "feature/beta"));
   }
-  TestEnv env;
-  Repo repo{env, "shop"};
   std::string alpha, beta;
 };
 

@@ -10,13 +10,11 @@
 
 #include "support/harness.h"
 #include "support/pty.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
-using testing_support::AddSession;
 using testing_support::PtyProcess;
-using testing_support::Repo;
 using testing_support::TempDir;
 using testing_support::TestEnv;
 using testing_support::TandrelBin;
@@ -30,12 +28,12 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-class CompletionSessions : public ::testing::Test {
+class CompletionSessions : public testing_support::RepoTest {
  protected:
-  CompletionSessions() {
+  CompletionSessions() : RepoTest("shop") {
     fs::create_symlink(TandrelBin(), bin / "tandrel");
     env.PrependPath(bin.path());
-    for (const char* name : {"alpha", "beta", "bravo"}) AddSession(env, repo, name, std::string("feature/") + name);
+    for (const char* name : {"alpha", "beta", "bravo"}) NewSession(name);
   }
 
   // Loads `script` (a command printing a completion script) into bash, calls
@@ -62,8 +60,6 @@ class CompletionSessions : public ::testing::Test {
     return r.out;
   }
 
-  TestEnv env;
-  Repo repo{env, "shop"};
   TempDir bin;
 };
 

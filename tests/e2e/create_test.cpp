@@ -8,7 +8,7 @@
 
 #include "support/harness.h"
 #include "support/pty.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -30,11 +30,9 @@ std::string created(const TestEnv& env, const std::string& slug, const std::stri
          repoName + "/" + slug + "\n\ncd " + StorePath(env, repoName, slug) + "\n";
 }
 
-class Create : public ::testing::Test {
+class Create : public testing_support::RepoTest {
  protected:
-  Create() { env.Set("TANDREL_SHELL_WRAPPER", "1"); }
-  TestEnv env;
-  Repo repo{env, "shop"};
+  Create() : RepoTest("shop") { env.Set("TANDREL_SHELL_WRAPPER", "1"); }
 };
 
 TEST_F(Create, MakesBranchAndWorktreeFromTrimmedDescription) {
@@ -157,7 +155,7 @@ TEST_F(Create, ExistingBranchPrintsErrorTipBranchAndTheWayOn) {
   EXPECT_TRUE(r.out.starts_with("✓ Checked out session: feature-add-login\n")) << r.out;
 
   // When a session holds the branch already, that session is the way on.
-  repo.Git({"worktree", "add", "-q", "-b", "feature/search", StorePath(env, "shop", "search")});
+  NewSession("search");
   r = env.Tandrel({}, repo.path(), "Search\n");
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: feature/search\n"

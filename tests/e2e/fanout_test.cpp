@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/pty.h"
 #include "support/worktrees.h"
@@ -15,9 +16,7 @@ using testing_support::Repo;
 using testing_support::TestEnv;
 
 // A repository at <tmp>/proj and linked worktrees under <tmp>/wt, one per branch.
-struct FanoutFixture {
-  TestEnv env;
-  Repo repo{env};
+struct FanoutFixture : testing_support::RepoSetup {
   std::string tmp = std::filesystem::path(repo.path()).parent_path().string();
 
   // Adds a worktree on a new branch at main's HEAD and returns its folder.

@@ -4,18 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
-using testing_support::Repo;
-using testing_support::TempDir;
-using testing_support::TestEnv;
 using Runs = std::vector<std::string>;
 
 const std::string kGitPaths =
@@ -25,29 +20,16 @@ const std::string kList = "worktree list --porcelain -z";
 
 // A repository "proj" with the session "one" (feature/one) and a git on PATH that writes
 // each run's arguments to a log before it runs the real git.
-struct Plans : ::testing::Test {
-  TestEnv env;
-  Repo repo{env};
-  TempDir bin;
-  std::string log = bin / "runs.log";
-  std::string one = testing_support::AddSession(env, repo, "one", "feature/one");
-
-  Plans() {
-    testing_support::WriteFile(bin / "git",
-                               "#!/bin/sh\nprintf '%s\\036' \"$*\" >> '" + log + "'\nexec '" +
-                                   env.Git(repo.path(), {"--exec-path"}) + "/git' \"$@\"\n",
-                               0755);
-    env.PrependPath(bin.path());
-  }
+struct Plans : testing_support::RepoTest {
+  std::string one = NewSession("one");
+  testing_support::GitRecorder git{env};
 
   // The runs of one command, sorted.
   Runs runs(const std::vector<std::string>& args, const std::string& dir, const std::string& input = "") {
-    testing_support::WriteFile(log, "");
+    git.Take();
     auto r = env.Tandrel(args, dir, input);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    Runs made;
-    std::ifstream in(log);
-    for (std::string run; std::getline(in, run, '\036');) made.push_back(run);
+    Runs made = git.Take();
     std::sort(made.begin(), made.end());
     return made;
   }
@@ -109,7 +91,7 @@ TEST_F(Plans, Rebase) {
 
   // The numbered list asks each worktree's changes once; the chosen one is not asked
   // again. Commits are counted only where they differ: two is at one's own commit.
-  std::string two = testing_support::AddSession(env, repo, "two", "feature/two");
+  std::string two = NewSession("two");
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
   EXPECT_EQ(runs({"rebase"}, one, "1\n"),
@@ -122,7 +104,7 @@ TEST_F(Plans, Rebase) {
 // Per target: a command left halfway, changes, and (unless it is at the source's own
 // commit) one count of commits both ways and the files in the way.
 TEST_F(Plans, FanoutChecks) {
-  std::string two = testing_support::AddSession(env, repo, "two", "feature/two");
+  std::string two = NewSession("two");
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"),
             sorted({"branch --show-current", kList, kGitPaths, "status --porcelain", kGitPaths, "status --porcelain"}));
 

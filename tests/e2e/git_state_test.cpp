@@ -7,22 +7,19 @@
 #include <functional>
 
 #include "support/harness.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 #include "support/worktrees.h"
 
 namespace {
 
 using testing_support::ReadFile;
-using testing_support::Repo;
 using testing_support::TempDir;
 using testing_support::TestEnv;
 using testing_support::WriteFile;
 
 // A repository with one session, feature/topic at <store>/topic, made from main.
-struct StateFixture {
-  TestEnv env;
-  Repo repo{env};
-  std::string topic = testing_support::AddSession(env, repo, "topic", "feature/topic");
+struct StateFixture : testing_support::RepoSetup {
+  std::string topic = NewSession("topic");
 
   std::string Head(const std::string& dir) const { return repo.Git({"rev-parse", "HEAD"}, dir); }
   bool RebaseInProgress(const std::string& dir) const { return testing_support::RebaseInProgress(repo, dir); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/pty.h"
 #include "support/sessions.h"
@@ -81,10 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCreate, testing::ValuesIn(kInter
 
 // A repository whose main branch and a session's branch each have a commit of their own,
 // so a rebase of either onto the other really replays a commit.
-struct Diverged {
-  TestEnv env;
-  Repo repo{env};
-  std::string session = testing_support::AddSession(env, repo, "topic", "feature/topic");
+struct Diverged : testing_support::RepoSetup {
+  std::string session = NewSession("topic");
 
   Diverged() {
     env.Set("NO_COLOR", "1");

@@ -7,7 +7,8 @@
 
 #include "support/harness.h"
 #include "support/pty.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
+#include "support/worktrees.h"
 
 namespace {
 
@@ -27,32 +28,20 @@ struct Session {
 
 // A repository "proj" with sessions made by plain git in the worktree store; `rows` lists
 // them as the selector shows them (git's order, main first).
-class ListTest : public testing::Test {
+class ListTest : public testing_support::RepoTest {
  protected:
-  ListTest() : repo(env) {}
-
   void addSessions(std::initializer_list<std::string> slugs) {
-    for (const std::string& slug : slugs) {
-      std::string path = env.home() + "/.tandrel/worktrees/proj/" + slug;
-      env.Git(repo.path(), {"worktree", "add", "-q", path, "-b", "feature/" + slug});
-    }
+    for (const std::string& slug : slugs) NewSession(slug);
     rows.clear();
     rows.push_back({"main", "main", repo.path()});
     // git lists worktrees in its own order: read it back.
-    std::string list = env.Git(repo.path(), {"worktree", "list", "--porcelain"});
-    size_t pos = 0;
-    while ((pos = list.find("worktree ", pos)) != std::string::npos) {
-      size_t end = list.find('\n', pos);
-      std::string path = list.substr(pos + 9, end - pos - 9);
-      pos = end;
-      if (path == repo.path()) continue;
-      std::string name = path.substr(path.rfind('/') + 1);
-      rows.push_back({name, "feature/" + name, path});
+    for (const auto& wt : testing_support::ListWorktrees(repo)) {
+      if (wt.path == repo.path()) continue;
+      std::string name = wt.path.substr(wt.path.rfind('/') + 1);
+      rows.push_back({name, "feature/" + name, wt.path});
     }
   }
 
-  TestEnv env;
-  Repo repo;
   std::vector<Session> rows;
 };
 
@@ -203,9 +192,7 @@ TEST_F(ListTest, UnderTheWrapperDrawsPlainThroughThePipe) {
 TEST_F(ListTest, LongListInASmallTerminal) {
   std::vector<std::string> slugs;
   for (int i = 0; i < 30; ++i) slugs.push_back(fmt::format("s{:02}", i));
-  for (const std::string& s : slugs) {
-    env.Git(repo.path(), {"worktree", "add", "-q", env.home() + "/.tandrel/worktrees/proj/" + s, "-b", "feature/" + s});
-  }
+  for (const std::string& s : slugs) NewSession(s);
   addSessions({});
   ASSERT_EQ(rows.size(), 31u);
   env.Set("TANDREL_SHELL_WRAPPER", "1");

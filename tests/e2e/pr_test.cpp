@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 
 namespace {
 
 using testing_support::ReadFile;
-using testing_support::Repo;
-using testing_support::TestEnv;
 using testing_support::WriteFile;
 
 // gh as pr uses it. Each run adds its folder, its arguments and a line "--" to $GH_ARGS.
@@ -50,9 +49,7 @@ constexpr const char* kOpener =
 
 // A repository "proj" with a bare "origin", a session fix-login-page in the store
 // holding one commit, and a PATH of stand-ins plus git.
-struct PrFixture {
-  TestEnv env;
-  Repo repo{env};
+struct PrFixture : testing_support::RepoSetup {
   testing_support::TempDir side;
   std::string bin = side / "bin";
   std::string origin = side / "origin.git";
@@ -61,8 +58,7 @@ struct PrFixture {
   PrFixture() {
     env.Git(side.path(), {"init", "-q", "--bare", origin});
     repo.Git({"remote", "add", "origin", origin});
-    session = env.home() + "/.tandrel/worktrees/proj/fix-login-page";
-    repo.Git({"worktree", "add", "-q", "-b", "feature/fix-login-page", session});
+    session = NewSession("fix-login-page");
     repo.Write("login.txt", "fixed\n", session);
     repo.Commit("Fix login page", session);
 
@@ -247,8 +243,7 @@ TEST(Pr, ChecksStopBeforeAnythingIsPushed) {
   PrFixture f;
   std::string plain = f.side / "plain-worktree";
   f.repo.Git({"worktree", "add", "-q", "-b", "not-a-session", plain});
-  std::string empty = f.env.home() + "/.tandrel/worktrees/proj/empty";
-  f.repo.Git({"worktree", "add", "-q", "-b", "feature/empty", empty});
+  std::string empty = f.NewSession("empty");
   std::filesystem::create_directories(f.session + "/sub");
   f.repo.Git({"checkout", "-q", "-b", "master"});
 

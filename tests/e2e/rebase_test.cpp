@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/worktrees.h"
 
@@ -14,9 +15,7 @@ using testing_support::Repo;
 using testing_support::TestEnv;
 
 // A repository at <tmp>/proj with a linked worktree <tmp>/wt/feature on branch feature.
-struct RebaseFixture {
-  TestEnv env;
-  Repo repo{env};
+struct RebaseFixture : testing_support::RepoSetup {
   std::string feature;
 
   RebaseFixture() {

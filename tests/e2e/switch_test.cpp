@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "support/sessions.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -19,15 +19,13 @@ std::string switched(const std::string& name, const std::string& branch, const s
   return "✓ Switched to session: " + name + "\nBranch: " + branch + "\nLocation: " + path + "\n\ncd " + path + "\n";
 }
 
-class Switch : public ::testing::Test {
+class Switch : public testing_support::RepoTest {
  protected:
-  Switch() {
+  Switch() : RepoTest("shop") {
     env.Set("TANDREL_SHELL_WRAPPER", "1");
-    alpha = AddSession(env, repo, "alpha", "feature/alpha");
-    beta = AddSession(env, repo, "beta", "feature/beta");
+    alpha = NewSession("alpha");
+    beta = NewSession("beta");
   }
-  TestEnv env;
-  Repo repo{env, "shop"};
   std::string alpha, beta;
 };
 

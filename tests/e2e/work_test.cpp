@@ -4,32 +4,26 @@
 
 #include <filesystem>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/pty.h"
 
 namespace {
 
 using testing_support::PtyProcess;
-using testing_support::Repo;
-using testing_support::TestEnv;
 
 constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
 
 // A repository "proj" with its main session and one session "alpha" in the store.
-class WorkTest : public testing::Test {
+class WorkTest : public testing_support::RepoTest {
  protected:
-  WorkTest() : repo(env) {
-    alpha = env.home() + "/.tandrel/worktrees/proj/alpha";
-    env.Git(repo.path(), {"worktree", "add", "-q", alpha, "-b", "feature/alpha"});
-  }
+  WorkTest() { alpha = NewSession("alpha"); }
 
   // The list as drawn without a terminal, cursor on main, and the line break after it.
   static std::string list() {
     return fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}\n", kHelp);
   }
 
-  TestEnv env;
-  Repo repo;
   std::string alpha;
 };
 

@@ -32,6 +32,17 @@ InProcessHome::InProcessHome(const TestEnv& env) {
 }
 
 GitRecorder::GitRecorder(const std::string& refuse) : log_(dir_ / "runs.log") {
+  writeScript(refuse);
+  const char* path = std::getenv("PATH");
+  vars_.Set("PATH", dir_.path() + ":" + (path != nullptr ? path : ""));
+}
+
+GitRecorder::GitRecorder(TestEnv& env, const std::string& refuse) : log_(dir_ / "runs.log") {
+  writeScript(refuse);
+  env.PrependPath(dir_.path());
+}
+
+void GitRecorder::writeScript(const std::string& refuse) const {
   std::string realGit = platform::LookPath("git");
   if (realGit.empty()) throw std::runtime_error("git is not on PATH");
   std::string script = "#!/bin/sh\nprintf '%s\\036' \"$*\" >> '" + log_ + "'\n";
@@ -40,8 +51,6 @@ GitRecorder::GitRecorder(const std::string& refuse) : log_(dir_ / "runs.log") {
   }
   script += "exec '" + realGit + "' \"$@\"\n";
   WriteFile(dir_ / "git", script, 0755);
-  const char* path = std::getenv("PATH");
-  vars_.Set("PATH", dir_.path() + ":" + (path != nullptr ? path : ""));
 }
 
 std::vector<std::string> GitRecorder::Take() {

@@ -40,11 +40,17 @@ class InProcessHome {
 // "fatal: refused by test" and status 128.
 class GitRecorder {
  public:
+  // First on this process's PATH, for code under test that runs in the test process.
   explicit GitRecorder(const std::string& refuse = "");
+  // First on the environment's PATH only, for the programs a test runs.
+  explicit GitRecorder(TestEnv& env, const std::string& refuse = "");
   // The runs recorded since the last call, and the log emptied.
   std::vector<std::string> Take();
 
  private:
+  // Writes the stand-in into its folder.
+  void writeScript(const std::string& refuse) const;
+
   TempDir dir_;
   ScopedEnv vars_;
   std::string log_;

@@ -2,6 +2,7 @@
 #include "support/sessions.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace testing_support {
 
@@ -21,7 +22,14 @@ std::string AddSession(const TestEnv& env, const Repo& repo, const std::string& 
 }
 
 bool HasBranch(const Repo& repo, const std::string& branch) {
-  return !repo.Git({"branch", "--list", branch}).empty();
+  // Every local branch by its full name: a pattern given to git would match by glob
+  // ("feature/*") or by leading folders, not the one name.
+  std::istringstream names(repo.Git({"for-each-ref", "--format=%(refname)", "refs/heads"}));
+  for (std::string name; std::getline(names, name);) {
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name == "refs/heads/" + branch) return true;
+  }
+  return false;
 }
 
 }  // namespace testing_support

@@ -16,7 +16,7 @@ std::string StorePath(const TestEnv& env, const std::string& repoName, const std
 // making the branch from HEAD unless it exists. Returns the folder.
 std::string AddSession(const TestEnv& env, const Repo& repo, const std::string& slug, const std::string& branch);
 
-// Whether the repository has a local branch of this name.
+// Whether the repository has a local branch of exactly this name.
 bool HasBranch(const Repo& repo, const std::string& branch);
 
 }  // namespace testing_support

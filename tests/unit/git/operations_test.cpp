@@ -10,24 +10,14 @@
 #include "git/repository.h"
 #include "git/run.h"
 #include "git/worktree.h"
-#include "support/harness.h"
-#include "support/scoped_env.h"
+#include "support/fixtures.h"
 
 namespace {
 
 using testing_support::GitRecorder;
-using testing_support::InProcessHome;
-using testing_support::Repo;
-using testing_support::TempDir;
-using testing_support::TestEnv;
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public testing_support::InProcessRepoTest {
  protected:
-  TestEnv env;
-  InProcessHome home{env};
-  Repo repo{env};
-  TempDir scratch;
-
   // A branch "topic", checked out, whose one commit edits the line main's last commit
   // edits too; gives topic's HEAD.
   std::string checkOutConflictingTopic() {

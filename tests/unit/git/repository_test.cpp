@@ -7,24 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support/harness.h"
-#include "support/scoped_env.h"
+#include "support/fixtures.h"
 
 namespace {
 
 using testing_support::GitRecorder;
-using testing_support::InProcessHome;
-using testing_support::Repo;
-using testing_support::TempDir;
-using testing_support::TestEnv;
 
-class RepositoryTest : public ::testing::Test {
- protected:
-  TestEnv env;
-  InProcessHome home{env};
-  Repo repo{env};
-  TempDir scratch;
-};
+using RepositoryTest = testing_support::InProcessRepoTest;
 
 // The common folder and the toplevel come from one run, at the top and from a linked
 // worktree alike.

@@ -8,33 +8,19 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/harness.h"
-#include "support/scoped_env.h"
+#include "support/fixtures.h"
 
 namespace {
 
 using testing_support::GitRecorder;
-using testing_support::InProcessHome;
-using testing_support::Repo;
-using testing_support::TempDir;
-using testing_support::TestEnv;
 using Runs = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public testing_support::InProcessRepoTest {
  protected:
-  TestEnv env;
-  InProcessHome home{env};
-  Repo repo{env};
-  TempDir scratch;
-
-  std::string store(const std::string& rest = "") const {
-    return env.home() + "/.tandrel/worktrees/proj" + (rest.empty() ? "" : "/" + rest);
-  }
-  bool hasBranch(const std::string& name) const {
-    return !env.Run({"git", "rev-parse", "--verify", "-q", "refs/heads/" + name}, repo.path()).out.empty();
-  }
+  std::string store(const std::string& slug = "") const { return testing_support::StorePath(env, "proj", slug); }
+  bool hasBranch(const std::string& name) const { return testing_support::HasBranch(repo, name); }
 };
 
 TEST_F(ManagerTest, CreateSessionFromADescription) {

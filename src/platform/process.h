@@ -29,7 +29,9 @@ struct ProcessResult {
 // Standard input is /dev/null except in Interactive mode. Our own stdout and stderr
 // are flushed first, so the child's output lands after what we printed. Once an
 // interrupt was recorded (interrupt.h), a child other than an Interactive one no longer
-// gets the terminal's ctrl-c: it undoes what the interrupt left halfway.
+// gets the terminal's ctrl-c: it undoes what the interrupt left halfway. Several threads
+// may run programs at once (other than Interactive ones): each child inherits its own
+// standard handles and nothing of the others'.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, OutputMode mode);
 

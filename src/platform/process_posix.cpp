@@ -215,6 +215,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#if defined(__APPLE__)
+  // Pipes made there are marked close-on-exec only after they exist; a child started
+  // meanwhile by another thread would keep one open. The child gets its three outputs
+  // and nothing else.
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
   // After an interrupt, what runs undoes half-done work: in a process group of its own,
   // a second ctrl-c or the terminal's hang-up does not stop it halfway too.
   if (Interrupted() && mode != OutputMode::Interactive) {

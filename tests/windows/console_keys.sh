@@ -27,7 +27,8 @@ cd "$work/shop"
 
 failures=0
 # Types `keys` once the list is on the screen; the output with escape sequences and
-# carriage returns taken out, in $work/plain.
+# carriage returns taken out, in $work/plain. The terminal is wide enough that Wine's
+# console never breaks a line, however long the temporary folder's name is.
 run_list() {
   local keys="$1"
   rm -f "$work/typescript"
@@ -37,12 +38,13 @@ run_list() {
       sleep 0.1
     done
     printf '%b' "$keys"
-    # Keep the terminal open until the program has ended.
+    # Keep the terminal open until the program has ended (the typescript's first line
+    # names the command, status marker included, so only a number after it counts).
     for _ in $(seq 300); do
-      grep -q 'EXIT STATUS' "$work/typescript" 2>/dev/null && break
+      grep -q 'EXIT STATUS [0-9]' "$work/typescript" 2>/dev/null && break
       sleep 0.1
     done
-  } | script -qfec "$wine $exe list; echo EXIT STATUS \$?" "$work/typescript" >/dev/null
+  } | script -qfec "stty cols 1000 rows 50; $wine $exe list; echo EXIT STATUS \$?" "$work/typescript" >/dev/null
   sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\r//g' "$work/typescript" >"$work/plain"
 }
 

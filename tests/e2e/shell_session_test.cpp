@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/sessions.h"
 #include "support/shells.h"
@@ -24,47 +25,45 @@ using testing_support::TestEnv;
 // break (which no line of output could hand over), so every session folder does too.
 const char* const kRepoName = "it's \"a\" $(: > pwned)\nrepo";
 
-class ShellSession : public testing::TestWithParam<std::string> {
+class ShellSession : public testing::TestWithParam<std::string>, protected testing_support::RepoSetup {
  protected:
-  ShellSession() {
+  ShellSession() : RepoSetup(kRepoName) {
     fs::create_symlink(testing_support::TandrelBin(), bin_ / "tandrel");
-    env_.PrependPath(bin_.path());
-    env_.Set("TMPDIR", tmp_.path());
-    env_.Set("XDG_RUNTIME_DIR", run_.path());
-    env_.Set("SHELL", "/bin/" + shell());
+    env.PrependPath(bin_.path());
+    env.Set("TMPDIR", tmp_.path());
+    env.Set("XDG_RUNTIME_DIR", run_.path());
+    env.Set("SHELL", "/bin/" + shell());
   }
 
   void SetUp() override {
     if (!testing_support::ShellInstalled(shell())) GTEST_SKIP() << shell() << " is not installed (scripts/deps)";
-    testing_support::AddSession(env_, repo_, "alpha", "feature/alpha");
-    testing_support::AddSession(env_, repo_, "beta", "feature/beta");
+    NewSession("alpha");
+    NewSession("beta");
   }
 
   void TearDown() override {
     if (IsSkipped()) return;
     EXPECT_TRUE(fs::is_empty(tmp_.path())) << "temporary files left in " << tmp_.path();
-    EXPECT_FALSE(fs::exists(repo_.path() + "/pwned"));
+    EXPECT_FALSE(fs::exists(repo.path() + "/pwned"));
   }
 
   const std::string& shell() const { return GetParam(); }
 
   // An interactive shell in `dir` with the wrapper loaded as the README says.
   std::unique_ptr<InteractiveShell> start(const std::string& dir) {
-    auto sh = std::make_unique<InteractiveShell>(env_, shell(), dir);
+    auto sh = std::make_unique<InteractiveShell>(env, shell(), dir);
     sh->Line(testing_support::WrapperSetupLine(shell(), shell()));
     return sh;
   }
 
-  std::string session(const std::string& slug) { return StorePath(env_, kRepoName, slug); }
+  std::string session(const std::string& slug) { return StorePath(env, kRepoName, slug); }
 
-  TestEnv env_;
   TempDir bin_, tmp_, run_;
-  Repo repo_{env_, kRepoName};
 };
 
 TEST_P(ShellSession, MovingCommandsLandInTheFolderWithColour) {
-  repo_.Git({"branch", "feature/gamma"});
-  auto sh = start(repo_.path());
+  repo.Git({"branch", "feature/gamma"});
+  auto sh = start(repo.path());
 
   size_t mark = sh->Output().size();
   sh->Line("tandrel switch beta");
@@ -95,7 +94,7 @@ TEST_P(ShellSession, MovingCommandsLandInTheFolderWithColour) {
 }
 
 TEST_P(ShellSession, WorkHasTheTerminalAndNothingItPrintsMovesTheShell) {
-  auto sh = start(repo_.path());
+  auto sh = start(repo.path());
   // Enter picks the first session, main.
   struct Case {
     std::string command;
@@ -117,7 +116,7 @@ TEST_P(ShellSession, WorkHasTheTerminalAndNothingItPrintsMovesTheShell) {
     sh->Type("\r");
     InteractiveShell::State state = sh->Report();
     EXPECT_EQ(state.status, c.status);
-    EXPECT_EQ(state.pwd, repo_.path());
+    EXPECT_EQ(state.pwd, repo.path());
     EXPECT_NE(sh->OutputSince(mark).find(c.shows), std::string::npos) << sh->OutputSince(mark);
   }
 }
@@ -129,7 +128,7 @@ TEST_P(ShellSession, CleanupFromInsideTheSessionEndsInTheMainWorktree) {
   ASSERT_TRUE(sh->WaitFor("(y/N): ")) << sh->Output();
   sh->Type("y\r");
   InteractiveShell::State state = sh->Report();
-  EXPECT_EQ(state.pwd, repo_.path());
+  EXPECT_EQ(state.pwd, repo.path());
   EXPECT_FALSE(fs::exists(session("beta")));
   EXPECT_NE(sh->Output().find("✓ Cleaned up session: beta"), std::string::npos) << sh->Output();
 
@@ -138,30 +137,30 @@ TEST_P(ShellSession, CleanupFromInsideTheSessionEndsInTheMainWorktree) {
   ASSERT_TRUE(sh->WaitFor("Delete branch feature/alpha? (y/N): ")) << sh->Output();
   sh->Type("n\r");
   state = sh->Report();
-  EXPECT_EQ(state.pwd, repo_.path());
+  EXPECT_EQ(state.pwd, repo.path());
   EXPECT_FALSE(fs::exists(session("alpha")));
 }
 
 TEST_P(ShellSession, CtrlCInTheSelectorAndAtThePromptLeavesTheShellPut) {
-  auto sh = start(repo_.path());
+  auto sh = start(repo.path());
   sh->Type("tandrel list\r");
   ASSERT_TRUE(sh->WaitFor("navigate")) << sh->Output();
   sh->Type("\x03");
   InteractiveShell::State state = sh->Report();
-  EXPECT_EQ(state.pwd, repo_.path());
+  EXPECT_EQ(state.pwd, repo.path());
   EXPECT_TRUE(fs::is_empty(tmp_.path()));
 
   sh->Type("tandrel\r");
   ASSERT_TRUE(sh->WaitFor("What are you working on?")) << sh->Output();
   sh->Interrupt();
   state = sh->Report();
-  EXPECT_EQ(state.pwd, repo_.path());
+  EXPECT_EQ(state.pwd, repo.path());
   EXPECT_NE(state.status, 0);
   EXPECT_TRUE(fs::is_empty(tmp_.path()));
 }
 
 TEST_P(ShellSession, TabCompletesCommandsAndSessions) {
-  auto sh = start(repo_.path());
+  auto sh = start(repo.path());
   if (shell() == "zsh") {
     // The wrapper is loaded before compinit here; it registers once compinit has run.
     sh->Line("autoload -Uz compinit && compinit -u -D");

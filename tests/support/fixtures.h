@@ -1,5 +1,5 @@
-// The settings most tests start from: a temporary HOME with a repository, sessions added
-// through git, and the same for code that runs git in the test process itself.
+// Where most tests start: a temporary HOME with a repository, sessions added through
+// git, and the same for code that runs git in the test process itself.
 #pragma once
 
 #include <gtest/gtest.h>

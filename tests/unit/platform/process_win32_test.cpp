@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "platform/env.h"
 #include "platform/command_line.h"
@@ -112,6 +114,33 @@ TEST(RunProcessWindows, WorkingFolderAndItsFailure) {
   r = RunProcess(kPrintArgs, {}, missing, OutputMode::Combined);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error->Message().rfind("chdir " + missing + ": ", 0), 0u) << r.error->Message();
+}
+
+// Runs may start from several threads at once (fanout's checks do): each gets its own
+// child's output, and one ends as soon as its child does while another child lives on.
+TEST(RunProcessWindows, RunsFromTwoThreadsEndEachWithItsOwnChild) {
+  TempDir dir;
+  const std::string first = dir / "first";
+  const std::string second = dir / "second";
+  auto waitStarted = [](const std::string& file) {
+    for (int i = 0; i < 3000 && !std::filesystem::exists(file + ".started"); ++i) ::Sleep(10);
+    return std::filesystem::exists(file + ".started");
+  };
+  auto run = [](const std::string& file) {
+    return RunProcess(kPrintArgs, {"wait-for:" + file}, "", OutputMode::Stdout);
+  };
+  std::future<platform::ProcessResult> one = std::async(std::launch::async, run, first);
+  bool firstStarted = waitStarted(first);
+  std::future<platform::ProcessResult> two = std::async(std::launch::async, run, second);
+  bool secondStarted = waitStarted(second);
+  WriteFile(first, "");
+  // Only a guard against hanging: the first run ends as soon as its child does.
+  bool firstEndedAlone = one.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  WriteFile(second, "");
+  EXPECT_TRUE(firstStarted && secondStarted);
+  EXPECT_TRUE(firstEndedAlone) << "the first run waited for the second one";
+  EXPECT_EQ(one.get().output, "[wait-for:" + first + "]\n");
+  EXPECT_EQ(two.get().output, "[wait-for:" + second + "]\n");
 }
 
 TEST(RunProcessWindows, ProgramNotOnPath) {

@@ -52,17 +52,13 @@ std::string titleCase(std::string_view text) {
 // address, else the first line that is a web address (a GitHub Enterprise host); empty
 // when there is none.
 std::string findAddress(std::string_view output) {
-  std::string other;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string_view::npos) end = output.size();
-    std::string line = text::Trim(output.substr(start, end - start));
-    start = end + 1;
-    if (line.starts_with(kGitHubURLPrefix)) return line;
-    if (other.empty() && platform::IsWebAddress(line)) other = std::move(line);
+  std::string_view other;
+  for (std::string_view raw : text::Lines(output)) {
+    std::string_view line = text::TrimView(raw);
+    if (line.starts_with(kGitHubURLPrefix)) return std::string(line);
+    if (other.empty() && platform::IsWebAddress(line)) other = line;
   }
-  return other;
+  return std::string(other);
 }
 
 // What a gh run gave: the address, or why there is none with gh's own words.
@@ -114,14 +110,9 @@ GhOutcome findExistingPR(const std::string& folder) {
 // A failure line, then what gh said, two spaces in from the left.
 void printGhFailure(std::string_view line, const GhOutcome& outcome) {
   ui::Errorf("{}{}", line, outcome.error->Message());
-  size_t start = 0;
-  std::string_view said = outcome.reason;
-  while (start < said.size()) {
-    size_t end = said.find('\n', start);
-    if (end == std::string_view::npos) end = said.size();
-    std::string gh = text::Trim(said.substr(start, end - start));
-    start = end + 1;
-    if (!gh.empty()) ui::PlainLine("  " + gh);
+  for (std::string_view raw : text::Lines(outcome.reason)) {
+    std::string_view gh = text::TrimView(raw);
+    if (!gh.empty()) ui::PlainLine(fmt::format("  {}", gh));
   }
 }
 

@@ -27,17 +27,6 @@ bool namesMainFolder(const std::string& gitDir) {
   return gitDir != ".git" && gitDir.size() >= 4 && gitDir.ends_with(".git");
 }
 
-// The lines of a text, each without its line break.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    out.push_back(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-  return out;
-}
-
 // A path git printed, relative to the folder it ran in unless absolute.
 std::string inFolder(const std::string& dir, const std::string& path) {
   if (platform::IsAbsPath(path) || dir.empty()) return path;
@@ -50,7 +39,7 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   // Both facts in one run; the toplevel counts only when the common folder does not
   // name the main folder itself.
   platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--git-common-dir", "--show-toplevel"});
-  std::vector<std::string_view> answer = lines(r.output);
+  std::vector<std::string_view> answer = text::Lines(r.output);
   if (r.ok() && answer.size() == 2) {
     std::string gitDir = text::Trim(answer[0]);
     return namesMainFolder(gitDir) ? platform::DirName(gitDir) : text::Trim(answer[1]);

@@ -10,17 +10,13 @@ platform::ProcessResult Run(const std::string& dir, platform::OutputMode mode, c
 }
 
 std::string FirstErrorLine(std::string_view output) {
-  std::string firstLine;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string_view::npos) end = output.size();
-    std::string line = text::Trim(output.substr(start, end - start));
-    start = end + 1;
-    if (line.starts_with("fatal:") || line.starts_with("error:")) return line;
-    if (firstLine.empty()) firstLine = std::move(line);
+  std::string_view firstLine;
+  for (std::string_view raw : text::Lines(output)) {
+    std::string_view line = text::TrimView(raw);
+    if (line.starts_with("fatal:") || line.starts_with("error:")) return std::string(line);
+    if (firstLine.empty()) firstLine = line;
   }
-  return firstLine;
+  return std::string(firstLine);
 }
 
 errors::Error RunError(const platform::ProcessResult& r) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "text/text.h"
 
 namespace platform {
 namespace {
@@ -25,13 +26,6 @@ std::vector<Opener> openers() {
 
 bool programExists(const std::string& name) { return RunProcess("which", {name}, "", OutputMode::Silent).ok(); }
 
-std::string_view trimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return "";
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 }  // namespace
 
 errors::Status OpenInBrowser(const std::string& address) {
@@ -45,7 +39,7 @@ errors::Status OpenInBrowser(const std::string& address) {
   }
   if (found == nullptr) return errors::Error("unable to detect platform to open browser");
 
-  std::string_view url = trimSpace(address);
+  std::string_view url = text::TrimView(address);
   if (!IsWebAddress(url)) return errors::Error("not a web address");
   std::vector<std::string> args = found->args;
   args.emplace_back(url);

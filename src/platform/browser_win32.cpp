@@ -6,18 +6,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/process_win32.h"
+#include "text/text.h"
 
 namespace platform {
-namespace {
-
-std::string_view trimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return "";
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-}  // namespace
 
 std::optional<std::string> BrowserCommandLine(std::string_view address) {
   // A quote has no place in an address; written as %22 it means the same to the browser
@@ -40,7 +31,7 @@ std::optional<std::string> BrowserCommandLine(std::string_view address) {
 errors::Status OpenInBrowser(const std::string& address) {
   // cmd is Windows' own; without it there is no opener to try.
   if (!IsRegularFile(CommandInterpreter())) return errors::Error("unable to detect platform to open browser");
-  std::string_view url = trimSpace(address);
+  std::string_view url = text::TrimView(address);
   if (!IsWebAddress(url)) return errors::Error("not a web address");
   std::optional<std::string> line = BrowserCommandLine(url);
   if (!line) return errors::Error("not a web address");

@@ -28,6 +28,18 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// Writes all of `data` to the open file and closes it; the descriptor is closed
+// whatever happens. A full disk may only show at close on some file systems.
+errors::Status writeAndClose(int fd, const std::string& path, std::string_view data) {
+  if (!writeAll(fd, data)) {
+    int err = errno;
+    ::close(fd);
+    return osError("write", path, err);
+  }
+  if (::close(fd) != 0) return osError("close", path, errno);
+  return {};
+}
+
 bool isDir(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -126,14 +138,7 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
 errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return osError("open", path, errno);
-  if (!writeAll(fd, data)) {
-    int err = errno;
-    ::close(fd);
-    return osError("write", path, err);
-  }
-  // A full disk may only show at close on some file systems.
-  if (::close(fd) != 0) return osError("close", path, errno);
-  return {};
+  return writeAndClose(fd, path, data);
 }
 
 errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data) {
@@ -161,13 +166,7 @@ errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view d
     ::close(fd);
     return errors::Error(path + ": " + refusal);
   }
-  if (!writeAll(fd, data)) {
-    int err = errno;
-    ::close(fd);
-    return osError("write", path, err);
-  }
-  if (::close(fd) != 0) return osError("close", path, errno);
-  return {};
+  return writeAndClose(fd, path, data);
 }
 
 errors::Result<std::string> RealPath(const std::string& path) {

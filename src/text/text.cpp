@@ -1,4 +1,4 @@
-// Trimming, leading integers and UTF-8 decoding.
+// Trimming, lines, leading integers and UTF-8 decoding.
 #include "text/text.h"
 
 namespace text {
@@ -9,6 +9,16 @@ std::string_view TrimView(std::string_view text) {
   if (first == std::string_view::npos) return {};
   size_t last = text.find_last_not_of(kSpace);
   return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    out.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return out;
 }
 
 std::optional<long long> ParseLeadingInt(std::string_view text) {

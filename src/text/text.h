@@ -1,5 +1,5 @@
-// Small text helpers every layer shares: trimming, a number at the start of a text, and
-// UTF-8 decoding. A leaf: it includes nothing of the program's own.
+// Small text helpers every layer shares: trimming, lines, a number at the start of a
+// text, and UTF-8 decoding. A leaf: it includes nothing of the program's own.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -14,6 +15,10 @@ namespace text {
 // either end.
 std::string_view TrimView(std::string_view text);
 inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+// The lines of a text, each without its line break; a break at the very end starts no
+// further line. Views into `text`.
+std::vector<std::string_view> Lines(std::string_view text);
 
 // A decimal integer read from the start of the text: an optional sign, then digits;
 // what follows is ignored. Nothing when the text does not start with a number. Numbers

@@ -82,4 +82,12 @@ std::string Repo::Git(const std::vector<std::string>& args, const std::string& d
   return env_.Git(dir.empty() ? path_ : dir, args);
 }
 
+std::vector<char*> CStrings(std::vector<std::string>& words) {
+  std::vector<char*> out;
+  out.reserve(words.size() + 1);
+  for (std::string& w : words) out.push_back(w.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 }  // namespace testing_support

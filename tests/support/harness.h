@@ -44,6 +44,9 @@ class TestEnv {
   // Puts a folder in front of PATH.
   void PrependPath(const std::string& dir);
   std::vector<std::string> Vars() const;
+  // Where `program` is found on this environment's PATH; the name as given when it is
+  // a path or is not found.
+  std::string LookPath(const std::string& program) const;
   // Whether the environment's PATH holds a program of this name.
   bool OnPath(const std::string& program) const;
 
@@ -77,6 +80,10 @@ class Repo {
   TempDir tmp_;
   std::string path_;
 };
+
+// `words` as the null-ended array of C strings that exec and spawn take; it points into
+// `words`, which must outlive it.
+std::vector<char*> CStrings(std::vector<std::string>& words);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, int mode = 0644);

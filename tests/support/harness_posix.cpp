@@ -85,8 +85,10 @@ std::string lookPath(const std::string& program, const std::string& pathVar) {
 
 }  // namespace
 
+std::string TestEnv::LookPath(const std::string& program) const { return lookPath(program, vars_.at("PATH")); }
+
 bool TestEnv::OnPath(const std::string& program) const {
-  std::string found = lookPath(program, vars_.at("PATH"));
+  std::string found = LookPath(program);
   return found.find('/') != std::string::npos && ::access(found.c_str(), X_OK) == 0;
 }
 
@@ -105,15 +107,11 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
 
   std::vector<std::string> envStrings = Vars();
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> args = argv;
-  std::vector<char*> cargv;
-  for (auto& s : args) cargv.push_back(s.data());
-  cargv.push_back(nullptr);
+  std::vector<char*> cargv = CStrings(args);
 
-  std::string program = lookPath(argv[0], vars_.at("PATH"));
+  std::string program = LookPath(argv[0]);
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, program.c_str(), &fa, nullptr, cargv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);

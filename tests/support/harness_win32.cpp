@@ -11,6 +11,7 @@
 
 #include "platform/command_line.h"
 #include "platform/env.h"
+#include "platform/text_win32.h"
 #include "support/harness.h"
 
 namespace testing_support {
@@ -19,24 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 bool isFile(const std::string& path) {
-  DWORD attrs = ::GetFileAttributesW(widen(path).c_str());
+  DWORD attrs = ::GetFileAttributesW(platform::Widen(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -77,7 +62,7 @@ void drain(HANDLE h, std::string& into) {
 std::string BesideTestProgram(const std::string& name) {
   wchar_t buf[32768];
   DWORD n = ::GetModuleFileNameW(nullptr, buf, 32768);
-  std::string self = narrow(std::wstring_view(buf, n));
+  std::string self = platform::Narrow(std::wstring_view(buf, n));
   return self.substr(0, self.find_last_of("\\/") + 1) + name;
 }
 
@@ -92,7 +77,7 @@ TempDir::TempDir() {
   if (base.empty()) {
     wchar_t buf[MAX_PATH + 1];
     DWORD n = ::GetTempPathW(MAX_PATH + 1, buf);
-    base = narrow(std::wstring_view(buf, n));
+    base = platform::Narrow(std::wstring_view(buf, n));
   }
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   std::random_device rd;
@@ -101,7 +86,7 @@ TempDir::TempDir() {
     char name[32];
     std::snprintf(name, sizeof name, "tandrel-test-%06llx", static_cast<unsigned long long>(rng() & 0xffffff));
     std::string candidate = base + "\\" + name;
-    if (::CreateDirectoryW(widen(candidate).c_str(), nullptr)) {
+    if (::CreateDirectoryW(platform::Widen(candidate).c_str(), nullptr)) {
       path_ = candidate;
       return;
     }
@@ -138,6 +123,10 @@ TestEnv::TestEnv() {
 
 void TestEnv::PrependPath(const std::string& dir) { vars_["PATH"] = dir + ";" + vars_["PATH"]; }
 
+std::string TestEnv::LookPath(const std::string& program) const {
+  return lookPath(program, vars_.count("PATH") ? vars_.at("PATH") : "");
+}
+
 bool TestEnv::OnPath(const std::string& program) const {
   std::string found = lookPath(program, vars_.count("PATH") ? vars_.at("PATH") : "");
   return found != program && isFile(found);
@@ -158,7 +147,7 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   // The environment block: NAME=value pairs, each ended by NUL, the block by one more.
   std::wstring envBlock;
   for (const std::string& v : Vars()) {
-    envBlock += widen(v);
+    envBlock += platform::Widen(v);
     envBlock += L'\0';
   }
   envBlock += L'\0';
@@ -166,8 +155,8 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   std::string program = lookPath(argv[0], vars_.count("PATH") ? vars_.at("PATH") : "");
   std::vector<std::string> args = argv;
   args[0] = program;
-  std::wstring line = widen(platform::JoinWindowsCommandLine(args));
-  std::wstring wdir = widen(dir);
+  std::wstring line = platform::Widen(platform::JoinWindowsCommandLine(args));
+  std::wstring wdir = platform::Widen(dir);
 
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -176,7 +165,7 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi{};
-  BOOL ok = ::CreateProcessW(widen(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+  BOOL ok = ::CreateProcessW(platform::Widen(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                              envBlock.data(), dir.empty() ? nullptr : wdir.c_str(), &si, &pi);
   DWORD startError = ::GetLastError();
   ::CloseHandle(inRead);

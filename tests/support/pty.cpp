@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <sstream>
 
 namespace testing_support {
 
@@ -27,29 +26,10 @@ PtyProcess::PtyProcess(const TestEnv& env, const std::vector<std::string>& argv,
 PtyProcess::PtyProcess(const TestEnv& env, const std::vector<std::string>& argv, const std::string& dir,
                        const PtyOptions& options) {
   std::vector<std::string> envStrings = env.Vars();
-  std::string pathVar;
-  for (const std::string& v : envStrings) {
-    if (v.rfind("PATH=", 0) == 0) pathVar = v.substr(5);
-  }
-  std::string program = argv[0];
-  if (program.find('/') == std::string::npos) {
-    std::stringstream ss(pathVar);
-    std::string d;
-    while (std::getline(ss, d, ':')) {
-      std::string candidate = d + "/" + program;
-      if (::access(candidate.c_str(), X_OK) == 0) {
-        program = candidate;
-        break;
-      }
-    }
-  }
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::string program = env.LookPath(argv[0]);
+  std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> args = argv;
-  std::vector<char*> cargv;
-  for (auto& s : args) cargv.push_back(s.data());
-  cargv.push_back(nullptr);
+  std::vector<char*> cargv = CStrings(args);
 
   start(
       [&] {

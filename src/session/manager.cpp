@@ -360,12 +360,13 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
       return removal;
     }
     if (*dirty) {
-      errors::Result<std::string> stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
+      git::StashOutcome stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
+      // Work the stash took is told even when the removal stops here.
+      removal.StashCommit = stash.Commit;
       if (!stash.ok()) {
-        removal.Failure = stash.error();
+        removal.Failure = stash.Failure;
         return removal;
       }
-      removal.StashCommit = *stash;
     }
   }
 

@@ -335,6 +335,9 @@ errors::Status RunProgram(Model& model) {
         break;
       }
       deliver(decoder.Feed(std::string_view(&byte, 1)));
+      // A file never keeps us waiting: its keys are read on, as they are from a pipe
+      // that holds more, so the list is drawn once for them as on other systems.
+      if (inType == FILE_TYPE_DISK) continue;
       if (inType != FILE_TYPE_PIPE) break;
       DWORD available = 0;
       if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;

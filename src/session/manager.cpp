@@ -451,7 +451,9 @@ std::string Manager::knownCommitOf(const std::string& branch) {
 void Manager::MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const std::string& branch,
                             const std::function<void(size_t, WorktreeMark)>& show) {
   const std::string branchCommit = knownCommitOf(branch);
-  std::vector<bool> changes(worktrees.size(), false);
+  // One byte each: the tasks write their answers side by side, and vector<bool> would pack
+  // neighbours' answers into one word that two threads then write at once.
+  std::vector<char> changes(worktrees.size(), 0);
   std::vector<WorktreeMark> marks(worktrees.size(), WorktreeMark::Clean);
   RunInOrder(
       worktrees.size(),

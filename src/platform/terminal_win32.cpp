@@ -231,6 +231,9 @@ errors::Status RunProgram(Model& model) {
   KeyBytes keyBytes;
   bool done = model.Init() == Command::Quit;
   bool endOfInput = false;
+  // A pipe that cannot be looked at (Wine hands a Linux pipe over as one) is read like a
+  // file: each byte waited for.
+  bool peekable = inType == FILE_TYPE_PIPE;
 
   auto deliver = [&](const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
@@ -292,13 +295,18 @@ errors::Status RunProgram(Model& model) {
 
     // A pipe (the keys of a test, or a Cygwin or MSYS terminal) cannot be waited on:
     // look at it in short steps, so an interrupt and the escape timeout still count.
-    if (inType == FILE_TYPE_PIPE) {
+    if (peekable) {
       DWORD waited = 0;
       DWORD available = 0;
       bool broken = false;
       for (;;) {
         if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
-          broken = true;
+          // Its writer is gone; any other failure leaves the reading to ReadFile.
+          if (::GetLastError() == ERROR_BROKEN_PIPE) {
+            broken = true;
+          } else {
+            peekable = false;
+          }
           break;
         }
         if (available > 0 || interrupted()) break;
@@ -312,7 +320,7 @@ errors::Status RunProgram(Model& model) {
         deliver(decoder.Flush());
         break;
       }
-      if (available == 0) {
+      if (peekable && available == 0) {
         deliver(decoder.Flush());
         continue;
       }
@@ -335,6 +343,10 @@ errors::Status RunProgram(Model& model) {
         break;
       }
       deliver(decoder.Feed(std::string_view(&byte, 1)));
+      // A file never keeps us waiting, and a pipe that cannot be looked at leaves no
+      // other way: their keys are read on, as from a pipe that holds more, so the list
+      // is drawn once for them as on other systems.
+      if (inType == FILE_TYPE_DISK || (inType == FILE_TYPE_PIPE && !peekable)) continue;
       if (inType != FILE_TYPE_PIPE) break;
       DWORD available = 0;
       if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;

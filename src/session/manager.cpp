@@ -360,12 +360,13 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
       return removal;
     }
     if (*dirty) {
-      errors::Result<std::string> stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
+      git::StashOutcome stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
+      // Work the stash took is told even when the removal stops here.
+      removal.StashCommit = stash.Commit;
       if (!stash.ok()) {
-        removal.Failure = stash.error();
+        removal.Failure = stash.Failure;
         return removal;
       }
-      removal.StashCommit = *stash;
     }
   }
 
@@ -450,7 +451,9 @@ std::string Manager::knownCommitOf(const std::string& branch) {
 void Manager::MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const std::string& branch,
                             const std::function<void(size_t, WorktreeMark)>& show) {
   const std::string branchCommit = knownCommitOf(branch);
-  std::vector<bool> changes(worktrees.size(), false);
+  // One byte each: the tasks write their answers side by side, and vector<bool> would pack
+  // neighbours' answers into one word that two threads then write at once.
+  std::vector<char> changes(worktrees.size(), 0);
   std::vector<WorktreeMark> marks(worktrees.size(), WorktreeMark::Clean);
   RunInOrder(
       worktrees.size(),

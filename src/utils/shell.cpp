@@ -38,8 +38,10 @@ constexpr std::string_view kFishInstructions =
 // nothing a command prints can move the shell; an older program that writes no file
 // leaves the shell where it is. The folder is one word handed to the builtin (a user's
 // cd function or alias never runs), and a relative one gets "./" in front so that
-// CDPATH, "-" and names that look like options or stack entries mean nothing. The file
-// goes away whatever happens, ctrl-c included, and the program's status is returned.
+// CDPATH, "-" and names that look like options or stack entries mean nothing; a drive
+// path (C:\... or C:/..., handed back by the Windows build under Git Bash or MSYS) is
+// absolute there and goes as it stands. The file goes away whatever happens, ctrl-c
+// included, and the program's status is returned.
 
 constexpr std::string_view kBashWrapper = R"SH(# tandrel shell wrapper function
 tandrel() {
@@ -64,7 +66,7 @@ tandrel() {
 
     if [ -n "$tandrel_dir" ]; then
         case $tandrel_dir in
-            /*) ;;
+            /*|[A-Za-z]:[\\/]*) ;;
             *) tandrel_dir=./$tandrel_dir ;;
         esac
         builtin cd -- "$tandrel_dir" || return
@@ -92,7 +94,7 @@ tandrel() {
 
     if [ -n "$tandrel_dir" ]; then
         case $tandrel_dir in
-            /*) ;;
+            /*|[A-Za-z]:[\\/]*) ;;
             *) tandrel_dir=./$tandrel_dir ;;
         esac
         builtin cd -- "$tandrel_dir" || return
@@ -133,7 +135,7 @@ function tandrel --description 'Run tandrel and move into the folder it hands ba
     end
 
     if test -n "$tandrel_dir"
-        if not string match -q -- '/*' $tandrel_dir
+        if not string match -qr -- '^(/|[A-Za-z]:[\\\\/])' $tandrel_dir
             set tandrel_dir ./$tandrel_dir
         end
         set -l tandrel_from $PWD

@@ -419,6 +419,26 @@ TEST_F(Cleanup, WorkThatCannotBeStashedIsNotRemoved) {
   EXPECT_EQ(repo.Git({"stash", "list"}), "");
 }
 
+// A repository nested in the session is no work git can stash: the edits the stash did
+// take are told with the refusal, and come back into the session that stayed.
+TEST_F(Cleanup, WorkPartlyStashedIsToldWithTheRefusal) {
+  repo.Write("README.md", "edited in alpha\n", alpha);
+  std::string nested = alpha + "/nested";
+  fs::create_directories(nested);
+  env.Run({"git", "init", "-q"}, nested);
+  repo.Write("nested/own.txt", "own\n", alpha);
+
+  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+  std::string stash = repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: failed to save uncommitted "
+                   "changes: the stash left changes behind\n" +
+                       stashLine("alpha", stash));
+  EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+  EXPECT_EQ(testing_support::ReadFile(nested + "/own.txt"), "own\n");
+  EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
+  EXPECT_EQ(testing_support::ReadFile(alpha + "/README.md"), "edited in alpha\n");
+}
+
 // The removal fails after the work was stashed (the session is locked): the stash is
 // told all the same, and the work comes back into the session that stayed.
 TEST_F(Cleanup, StashIsToldWhenTheRemovalThenFails) {

@@ -352,7 +352,6 @@ TEST_P(ShellWrapper, UserShellOptionsChangeNothing) {
 }
 
 TEST_P(ShellWrapper, AFolderThatCannotBeEnteredLeavesTheShellWhereItWas) {
-  programDoes("", root_ / "missing");
   std::vector<std::string> argv;
   if (fish()) {
     argv = {"fish", "--no-config", "-c", "source $WRAPPER; tandrel list; printf '\\n@@%s\\n%s' $status $PWD"};
@@ -361,9 +360,17 @@ TEST_P(ShellWrapper, AFolderThatCannotBeEnteredLeavesTheShellWhereItWas) {
                             : std::vector<std::string>{"bash", "--norc", "-c"};
     argv.push_back(". \"$WRAPPER\"; tandrel list; printf '\\n@@%s\\n%s' \"$?\" \"$PWD\"");
   }
-  RunResult r = env_.Run(argv, start_);
-  EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;  // the shell's own complaint
-  EXPECT_NE(r.out.find("\n@@1\n" + start_), std::string::npos) << r.out;
+  // A drive path, as the Windows build hands back under Git Bash or MSYS, is absolute
+  // there: it reaches cd as it stands, with no "./" before it (missing here, as no Linux
+  // folder is named so).
+  for (std::string folder : {root_ / "missing", std::string("C:\\Users\\me\\missing"), std::string("D:/missing")}) {
+    SCOPED_TRACE(folder);
+    programDoes("", folder);
+    RunResult r = env_.Run(argv, start_);
+    EXPECT_NE(r.err.find(folder), std::string::npos) << r.err;  // the shell's own complaint
+    EXPECT_EQ(r.err.find("./"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\n@@1\n" + start_), std::string::npos) << r.out;
+  }
 }
 
 TEST_P(ShellWrapper, TheProgramReadsTheShellsInput) {

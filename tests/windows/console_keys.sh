@@ -3,6 +3,8 @@
 # pseudo-terminal (through script), whose keys Wine's console hands over as console
 # input records. Keys are taken as they are typed (no Enter needed), arrows arrive as
 # keys, ctrl+c leaves without a choice, and the chosen session goes to the wrapper.
+# Keys from a Linux pipe, which Wine hands over as a pipe that cannot be peeked at,
+# choose too.
 # Usage: console_keys.sh <tandrel.exe> <wine runner> <folder of the git.exe stand-in>
 set -euo pipefail
 exe="$(realpath "$1")"
@@ -70,5 +72,13 @@ expect_choice "down arrow, space" '\033[B ' "$alpha"
 expect_choice "down, up, enter" '\033[B\033[A\r' "$work/shop"
 expect_choice "ctrl+c" '\003' ""
 
+: >"$work/handoff"
+printf 'j\n' | "$wine" "$exe" list >"$work/typescript" && status=0 || status=$?
+if [ "$(cat "$work/handoff")" != "Z:$alpha" ] || [ "$status" != 0 ]; then
+  echo "FAILED (j, enter from a Linux pipe): handed over '$(cat "$work/handoff")', exit status $status"
+  cat "$work/typescript"
+  failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "4 cases: keys from the console choose as they should"
+echo "5 cases: keys from the console and from a pipe choose as they should"

@@ -140,6 +140,14 @@ TEST_F(WindowsSessions, ListTakesKeysFromAPipe) {
   r = env.Tandrel({"list"}, repo.path(), "q");
   EXPECT_EQ(r.out, selector({"→ main (main)", "  alpha (feature/alpha)"}));
   EXPECT_EQ(r.status, 0);
+
+  // Keys from a file (cmd's "<"): the same single view as from a pipe.
+  testing_support::WriteFile(repo.path() + "\\keys", "j\n");
+  r = env.Run({"cmd", "/d", "/c", TandrelBin() + " list <keys"}, repo.path());
+  EXPECT_EQ(r.out, selector({"→ main (main)", "  alpha (feature/alpha)"}) +
+                       "✓ Switched to session: alpha\nBranch: feature/alpha\nLocation: " + alpha + "\n\ncd " + alpha +
+                       "\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(WindowsSessions, CleanupRemovesTheFolderAndTheBranch) {

@@ -341,8 +341,9 @@ TEST_F(ManagerTest, RemoveSessionStashesUncommittedWorkFirst) {
   ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
   EXPECT_EQ(removal.StashCommit, repo.Git({"rev-parse", "refs/stash"}));
   const std::string status = "status --porcelain --untracked-files=normal";
-  EXPECT_EQ(git.Take(), (Runs{status, "stash push --include-untracked --message tandrel cleanup of " + store("s"), status,
-                              "rev-parse --verify --quiet refs/stash",
+  EXPECT_EQ(git.Take(), (Runs{status, "rev-parse --verify --quiet refs/stash",
+                              "stash push --include-untracked --message tandrel cleanup of " + store("s"),
+                              "rev-parse --verify --quiet refs/stash", status,
                               "worktree remove --force --end-of-options " + store("s")}));
   EXPECT_EQ(repo.Git({"stash", "list", "--format=%s"}), "On feature/s: tandrel cleanup of " + store("s"));
 }

@@ -24,8 +24,9 @@ std::optional<std::string> BrowserCommandLine(std::string_view address) {
   std::optional<std::string> quoted = QuoteCmdArg(url);
   if (!quoted) return std::nullopt;
   // start takes a first quoted word as the window's title: an empty one goes first, so
-  // the address is always the thing to open.
-  return "cmd.exe /d /c start \"\" " + *quoted;
+  // the address is always the thing to open. /v:off keeps a "!" in the address literal
+  // where the user's settings turn delayed expansion on.
+  return "cmd.exe /d /v:off /c start \"\" " + *quoted;
 }
 
 errors::Status OpenInBrowser(const std::string& address) {

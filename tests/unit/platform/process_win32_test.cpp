@@ -241,18 +241,18 @@ namespace {
 // its words in start's place shows what start is handed.
 TEST(BrowserWindows, TheAddressReachesStartWholeAndNothingElseRuns) {
   TempDir dir;
-  const std::string address = "https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y\"&echo INJECTED>injected.txt";
+  const std::string address = "https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y!PATH!\"&echo INJECTED>injected.txt";
   std::optional<std::string> line = platform::BrowserCommandLine(address);
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(*line,
-            "cmd.exe /d /c start \"\" \"https://github.com/o/r/pull/1?a=1&b=%%cd:~,%PATH%%cd:~,%&c=^x|y"
+            "cmd.exe /d /v:off /c start \"\" \"https://github.com/o/r/pull/1?a=1&b=%%cd:~,%PATH%%cd:~,%&c=^x|y!PATH!"
             "%%cd:~,%22&echo INJECTED>injected.txt\"");
   std::string shown = *line;
   shown.replace(shown.find("start \"\""), 8, *platform::QuoteCmdArg(kPrintArgs));
   platform::ProcessResult r =
       platform::RunCommandLine(platform::CommandInterpreter(), shown, dir.path(), OutputMode::Combined);
   ASSERT_TRUE(r.ok()) << r.error->Message() << r.output;
-  EXPECT_EQ(r.output, "[https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y%22&echo INJECTED>injected.txt]\n");
+  EXPECT_EQ(r.output, "[https://github.com/o/r/pull/1?a=1&b=%PATH%&c=^x|y!PATH!%22&echo INJECTED>injected.txt]\n");
   EXPECT_FALSE(platform::PathExists(dir / "injected.txt"));
   EXPECT_FALSE(platform::BrowserCommandLine("https://x/\nrest").has_value());
 }

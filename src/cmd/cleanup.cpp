@@ -96,6 +96,11 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
       shellFolderRemoved = shellFolderRemoved || shellInSession;
     }
     printKeptWork(s.Name, s.Branch, removal);
+    if (removal.Interrupted) {
+      // The rest stay; only the shell is moved out of a folder that went.
+      if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+      return;
+    }
   }
 
   ui::PlainLine();

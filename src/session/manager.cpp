@@ -347,6 +347,13 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
   }
   git::BranchManager branches = git::NewBranchManager(*mainPath);
   facts_->forgetState();
+  // An interrupt lets the git run in progress end: the work it stashed is still told, and
+  // nothing further is removed.
+  platform::InterruptScope interrupts;
+  auto stopped = [&removal]() -> SessionRemoval& {
+    removal.Interrupted = platform::Interrupted();
+    return removal;
+  };
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
   // linked worktree has a .git file, and only a linked worktree can be removed: the main
@@ -357,7 +364,7 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
     errors::Result<bool> dirty = git::HasWorkToSave(sessionPath);
     if (!dirty.ok()) {
       removal.Failure = dirty.error();
-      return removal;
+      return stopped();
     }
     if (*dirty) {
       git::StashOutcome stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
@@ -365,33 +372,46 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
       removal.StashCommit = stash.Commit;
       if (!stash.ok()) {
         removal.Failure = stash.Failure;
-        return removal;
+        return stopped();
       }
     }
+  }
+  if (platform::Interrupted()) {
+    removal.Failure = errors::Error("interrupted, nothing was removed");
+    return stopped();
   }
 
   if (errors::Status removed = git::NewWorktreeManager(*mainPath).Remove(sessionPath); !removed.ok()) {
     removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
-    return removal;
+    return stopped();
   }
-  if (!deleteBranch || branchName.empty()) return removal;
+  if (!deleteBranch || branchName.empty()) return stopped();
+  const errors::Error branchStays("interrupted after the worktree was removed, the branch stays");
+  if (platform::Interrupted()) {
+    removal.Failure = branchStays;
+    return stopped();
+  }
 
   errors::Status deleted = branches.Delete(branchName, false);
-  if (deleted.ok()) return removal;
+  if (deleted.ok()) return stopped();
+  if (platform::Interrupted()) {
+    removal.Failure = branchStays;
+    return stopped();
+  }
   // The user asked for the branch to go. git's refusal of an unmerged branch comes in the
   // user's language, so the branch's state tells it apart from other refusals, which stand.
   errors::Result<std::string> tip = branches.GetCommit(branchName);
   errors::Result<bool> merged = branches.IsMerged(branchName);
   if (!tip.ok() || !merged.ok() || *merged) {
     removal.Failure = deleted.error();
-    return removal;
+    return stopped();
   }
   if (errors::Status forced = branches.Delete(branchName, true); !forced.ok()) {
     removal.Failure = forced.error();
-    return removal;
+    return stopped();
   }
   removal.DeletedBranchCommit = *tip;
-  return removal;
+  return stopped();
 }
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {

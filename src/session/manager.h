@@ -26,6 +26,8 @@ struct SessionRemoval {
   std::string DeletedBranchCommit;
   // Why the removal stopped. A stash made before the failure is reported all the same.
   std::optional<errors::Error> Failure;
+  // An interrupt came while the removal ran; the caller starts nothing more.
+  bool Interrupted = false;
   bool ok() const { return !Failure.has_value(); }
 };
 

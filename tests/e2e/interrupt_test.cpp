@@ -204,3 +204,58 @@ TEST(InterruptedTwice, TheUndoRunsToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+class InterruptedCleanup : public testing::TestWithParam<Interrupt> {};
+
+// While the first of two sessions with uncommitted work is being removed: its work is
+// already in a stash, which is told, its branch stays, and the second session is left
+// as it was.
+TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
+  const Interrupt& how = GetParam();
+  testing_support::RepoSetup s;
+  s.env.Set("NO_COLOR", "1");
+  std::vector<std::string> paths = {s.NewSession("alpha"), s.NewSession("beta")};
+  for (const std::string& path : paths) s.repo.Write("wip.txt", "wip\n", path);
+  // git's list order is the order of removal.
+  std::vector<std::string> order;
+  for (const auto& wt : testing_support::ListWorktrees(s.repo)) {
+    if (wt.path != s.repo.path()) order.push_back(wt.path);
+  }
+  ASSERT_EQ(order.size(), 2u);
+  const std::string first = fs::path(order[0]).filename().string();
+  const std::string second = fs::path(order[1]).filename().string();
+  TempDir bin;
+  StopPoint stop;
+  testing_support::StopGitAt(s.env, "worktree remove", stop, bin);
+
+  PtyProcess p(s.env, {TandrelBin(), "cleanup", "--all"}, s.repo.path());
+  ASSERT_TRUE(p.WaitFor("Press Enter to continue or Ctrl+C to cancel..."));
+  p.Write("\n");
+  ASSERT_TRUE(p.WaitFor("Delete associated branches as well? (y/N): "));
+  p.Write("y\n");
+  ASSERT_TRUE(stop.WaitReached());
+  interrupt(p, stop, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  const std::string stash = s.repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_TRUE(contains(p.Output(), "💡 Saved uncommitted changes of " + first + " in stash " + stash)) << p.Output();
+  EXPECT_EQ(s.repo.Git({"stash", "list", "--format=%H"}), stash);
+  // git was stopped before it removed anything, or was let finish its removal.
+  const std::string why =
+      how.typed ? "failed to remove worktree: " : "interrupted after the worktree was removed, the branch stays";
+  EXPECT_TRUE(contains(p.Output(), "✗ Failed to remove " + first + ": " + why)) << p.Output();
+  EXPECT_EQ(fs::exists(order[0]), how.typed);
+  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + first));
+  // No word of the second session after the list, and no summary.
+  const std::string afterList = p.Output().substr(p.Output().find("(y/N)"));
+  EXPECT_FALSE(contains(afterList, second)) << p.Output();
+  EXPECT_FALSE(contains(afterList, "Removed ")) << p.Output();
+  EXPECT_EQ(testing_support::ReadFile(order[1] + "/wip.txt"), "wip\n");
+  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCleanup, testing::ValuesIn(kInterrupts), interruptName);
+
+}  // namespace

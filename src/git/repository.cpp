@@ -184,8 +184,9 @@ errors::Result<Operation> GetOperationInProgress(const std::string& dir) {
     args.emplace_back("--git-path");
     args.emplace_back(name);
   }
-  platform::ProcessResult r = Run(dir, OutputMode::Stdout, args);
-  if (!r.ok()) return *r.error;
+  // Standard error apart: it says why git failed (a worktree whose repository moved).
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, args);
+  if (!r.ok()) return RunError(r);
   std::vector<std::string> paths = ParseGitPaths(r.output, names);
   if (paths.size() != names.size()) return errors::Error("unexpected output of git rev-parse --git-path");
   auto exists = [&](size_t i) { return platform::PathExists(inFolder(dir, paths[i])); };
@@ -200,8 +201,8 @@ errors::Result<Operation> GetOperationInProgress(const std::string& dir) {
 }
 
 errors::Result<bool> HasUnmergedEntries(const std::string& dir) {
-  platform::ProcessResult r = Run(dir, OutputMode::Stdout, {"ls-files", "--unmerged", "-z"});
-  if (!r.ok()) return *r.error;
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"ls-files", "--unmerged", "-z"});
+  if (!r.ok()) return RunError(r);
   return !r.output.empty();
 }
 
@@ -224,9 +225,9 @@ std::vector<TreeChange> ParseNameStatus(std::string_view output) {
 
 errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision) {
   platform::ProcessResult r =
-      Run(dir, OutputMode::Stdout,
+      Run(dir, OutputMode::Separate,
           {"diff-tree", "-r", "-z", "--no-renames", "--name-status", "--end-of-options", "HEAD", revision, "--"});
-  if (!r.ok()) return *r.error;
+  if (!r.ok()) return RunError(r);
   std::vector<TreeChange> changes = ParseNameStatus(r.output);
 
   // Paths HEAD has and the revision does not are git's own to replace.

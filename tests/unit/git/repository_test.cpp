@@ -15,6 +15,9 @@ using testing_support::GitRecorder;
 
 using RepositoryTest = testing_support::InProcessRepoTest;
 
+// What git says when asked about a folder outside any repository.
+const std::string kNotARepository = "fatal: not a git repository (or any of the parent directories): .git";
+
 // The common folder and the toplevel come from one run, at the top and from a linked
 // worktree alike.
 TEST_F(RepositoryTest, MainRepoPathIsOneRun) {
@@ -272,7 +275,13 @@ TEST_F(RepositoryTest, OperationInProgress) {
     ASSERT_TRUE(op.ok());
     EXPECT_EQ(*op, git::Operation::None);
   }
-  EXPECT_FALSE(git::GetOperationInProgress(scratch.path()).ok());
+  // A failed read says why, in git's words.
+  auto outside = git::GetOperationInProgress(scratch.path());
+  ASSERT_FALSE(outside.ok());
+  EXPECT_EQ(outside.error().Message(), "exit status 128: " + kNotARepository);
+  auto unmerged = git::HasUnmergedEntries(scratch.path());
+  ASSERT_FALSE(unmerged.ok());
+  EXPECT_EQ(unmerged.error().Message(), "exit status 128: " + kNotARepository);
 }
 
 // What a checkout of `topic` would overwrite in main's folder: only what git does not track.
@@ -307,7 +316,9 @@ TEST_F(RepositoryTest, UntrackedInTheWay) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<std::string>{"build/out.txt", "cache", "local.env"}));
 
-  EXPECT_FALSE(git::UntrackedInTheWay(repo.path(), "refs/heads/no-such-branch").ok());
+  auto missing = git::UntrackedInTheWay(repo.path(), "refs/heads/no-such-branch");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Message(), "exit status 128: fatal: bad revision 'refs/heads/no-such-branch'");
 }
 
 }  // namespace

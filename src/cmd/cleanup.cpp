@@ -86,7 +86,7 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   size_t successCount = 0;
   bool shellFolderRemoved = false;
   for (const session::SessionInfo& s : worktreeSessions) {
-    bool shellInSession = workingFolderIsIn(s.Path);
+    bool shellInSession = manager.FolderIsWithin(s.Path);
     session::SessionRemoval removal = manager.RemoveSession(s.Path, deleteBranches, s.Branch);
     if (!removal.ok()) {
       ui::Errorf("✗ Failed to remove {}: {}", s.Name, removal.Failure->Message());
@@ -168,7 +168,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
-  bool shellInSession = workingFolderIsIn(target->Path);
+  bool shellInSession = manager->FolderIsWithin(target->Path);
   session::SessionRemoval removal = manager->RemoveSession(target->Path, deleteBranch, target->Branch);
   if (!removal.ok()) {
     ui::Errorf("✗ Failed to cleanup session: {}", removal.Failure->Message());

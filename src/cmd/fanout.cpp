@@ -7,7 +7,6 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
-#include "platform/env.h"
 #include "platform/interrupt.h"
 #include "session/manager.h"
 #include "ui/console.h"
@@ -87,7 +86,6 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
   std::optional<session::Manager> opened = managerForCurrentDir();
   if (!opened) return;
   session::Manager& manager = *opened;
-  const std::string& currentDir = manager.Folder();
 
   std::optional<std::string> branch = currentBranchOrReport(manager);
   if (!branch) return;
@@ -104,12 +102,7 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  std::vector<session::WorktreeInfo> targetWorktrees;
-  for (const session::WorktreeInfo& wt : *listed) {
-    if (!platform::SamePath(wt.Path, currentDir) && !wt.Branch.empty() && wt.Branch != currentBranch) {
-      targetWorktrees.push_back(wt);
-    }
-  }
+  std::vector<session::WorktreeInfo> targetWorktrees = manager.OtherWorktrees(*listed, currentBranch);
   if (targetWorktrees.empty()) {
     ui::Info("No other worktrees found to fanout to");
     return;

@@ -6,7 +6,6 @@
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "platform/browser.h"
-#include "platform/env.h"
 #include "platform/process.h"
 #include "session/manager.h"
 #include "text/text.h"
@@ -117,9 +116,10 @@ void printGhFailure(std::string_view line, const GhOutcome& outcome) {
 }
 
 void createPullRequest(cli::Command&, const std::vector<std::string>&) {
-  std::optional<std::string> cwd = currentDirOrReport();
-  if (!cwd) return;
-  const std::string& currentDir = *cwd;
+  std::optional<session::Manager> opened = managerForCurrentDir();
+  if (!opened) return;
+  session::Manager& manager = *opened;
+  const std::string& currentDir = manager.Folder();
 
   if (platform::LookPath("gh").empty()) {
     ui::Error("✗ GitHub CLI (gh) is not installed or not in PATH");
@@ -127,7 +127,6 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  session::Manager manager = session::NewManager(currentDir);
   auto branchResult = manager.GetCurrentBranch();
   if (!branchResult) {
     if (!reportedOutsideRepository(branchResult.error())) {
@@ -142,18 +141,12 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
-  auto sessions = manager.ListSessions();
-  if (!sessions) {
-    ui::Errorf("✗ Failed to list sessions: {}", sessions.error().Message());
+  errors::Result<std::optional<session::SessionInfo>> found = manager.CurrentSession();
+  if (!found) {
+    ui::Errorf("✗ Failed to list sessions: {}", found.error().Message());
     return;
   }
-  std::optional<session::SessionInfo> currentSession;
-  for (const session::SessionInfo& s : *sessions) {
-    if (platform::SamePath(s.Path, currentDir)) {
-      currentSession = s;
-      break;
-    }
-  }
+  const std::optional<session::SessionInfo>& currentSession = *found;
   if (!currentSession) {
     ui::Error("✗ Not in a tandrel session directory");
     ui::Info("  Use 'tandrel list' to enter a session first");

@@ -6,7 +6,6 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
-#include "platform/env.h"
 #include "session/manager.h"
 #include "text/text.h"
 #include "ui/console.h"
@@ -35,59 +34,12 @@ const ui::Color kDirtyColor{33, 1};
 const ui::Color kAheadColor{32};
 const ui::Color kIdleColor{90};
 
-// The worktree's branch, or the last element of its folder when it has none.
-std::string getWorktreeDisplayName(const session::WorktreeInfo& wt) {
-  if (!wt.Branch.empty()) return wt.Branch;
-  return platform::BaseName(wt.Path);
-}
-
-// A path is absolute or starts with "." or "~"; anything else names a branch.
-bool isPathArgument(const std::string& arg) {
-  return platform::IsAbsPath(arg) || arg.starts_with('/') || arg.starts_with('.') || arg.starts_with('~');
-}
-
-// The folder a path argument stands for when read as a path: "~" is the home folder, a
-// relative path is taken from the current folder.
-std::string resolvePathArgument(const std::string& arg, const std::string& currentDir) {
-  if (arg == "~" || arg.starts_with("~/")) {
-    auto home = platform::HomeDir();
-    if (!home) return "";
-    return platform::CleanPath(*home + arg.substr(1));
-  }
-  if (platform::IsAbsPath(arg)) return platform::CleanPath(arg);
-  return platform::JoinPath({currentDir, arg});
-}
-
-// The worktree an argument names: a path matches a worktree folder that is the same text
-// or ends with it (failing that, the folder the path resolves to); a branch matches exactly.
-std::optional<session::WorktreeInfo> findTarget(const std::vector<session::WorktreeInfo>& worktrees,
-                                                const std::string& arg, const std::string& currentDir) {
-  if (!isPathArgument(arg)) {
-    for (const session::WorktreeInfo& wt : worktrees) {
-      if (wt.Branch == arg) return wt;
-    }
-    return std::nullopt;
-  }
-  for (const session::WorktreeInfo& wt : worktrees) {
-    if (wt.Path == arg || wt.Path.ends_with(arg)) return wt;
-  }
-  std::string resolved = resolvePathArgument(arg, currentDir);
-  if (resolved.empty()) return std::nullopt;
-  for (const session::WorktreeInfo& wt : worktrees) {
-    if (platform::SamePath(platform::CleanPath(wt.Path), resolved)) return wt;
-  }
-  return std::nullopt;
-}
-
 // Numbered choice among the other worktrees that have a branch; nothing when the user
 // quits, gives no answer or an invalid one (the last is reported).
 std::optional<session::WorktreeInfo> selectWorktreeForRebase(session::Manager& manager,
                                                              const std::vector<session::WorktreeInfo>& worktrees,
                                                              const std::string& currentBranch) {
-  std::vector<session::WorktreeInfo> availableWorktrees;
-  for (const session::WorktreeInfo& wt : worktrees) {
-    if (!platform::SamePath(wt.Path, manager.Folder()) && !wt.Branch.empty()) availableWorktrees.push_back(wt);
-  }
+  std::vector<session::WorktreeInfo> availableWorktrees = manager.OtherWorktrees(worktrees);
   if (availableWorktrees.empty()) {
     ui::Info("No worktrees available for rebase");
     return std::nullopt;
@@ -106,7 +58,7 @@ std::optional<session::WorktreeInfo> selectWorktreeForRebase(session::Manager& m
       statusIcon = "↑";
       statusColor = &kAheadColor;
     }
-    statusColor->Printf("  {}. {} {} ({})\n", i + 1, statusIcon, getWorktreeDisplayName(wt), wt.Branch);
+    statusColor->Printf("  {}. {} {} ({})\n", i + 1, statusIcon, session::WorktreeDisplayName(wt), wt.Branch);
     ui::Plain(fmt::format("     Path: {}\n", wt.Path));
   });
   ui::PlainLine();
@@ -157,12 +109,12 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     target = selectWorktreeForRebase(manager, worktrees, currentBranch);
     if (!target) return;
   } else {
-    target = findTarget(worktrees, args[0], currentDir);
+    target = session::FindWorktree(worktrees, args[0], currentDir);
     if (!target) {
       ui::Errorf("✗ Worktree '{}' not found", args[0]);
       ui::Info("Available worktrees:");
       for (const session::WorktreeInfo& wt : worktrees) {
-        ui::Plain(fmt::format("  {} ({})\n", getWorktreeDisplayName(wt), wt.Branch));
+        ui::Plain(fmt::format("  {} ({})\n", session::WorktreeDisplayName(wt), wt.Branch));
         ui::Plain(fmt::format("    Path: {}\n", wt.Path));
       }
       return;
@@ -181,7 +133,7 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
   }
 
   // It is the current branch that moves, onto the target's.
-  std::string displayName = getWorktreeDisplayName(*target);
+  std::string displayName = session::WorktreeDisplayName(*target);
   ui::Infof("Rebasing {} onto {}", currentBranch, displayName);
   ui::PlainLine();
 
@@ -217,9 +169,9 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
 // Offers the branches of the repository's worktrees.
 std::vector<std::string> completeRebaseTargets(const std::vector<std::string>& args, const std::string& toComplete) {
   if (!args.empty()) return {};
-  auto cwd = platform::CurrentDir();
-  if (!cwd) return {};
-  auto listed = session::NewManager(*cwd).Worktrees();
+  errors::Result<session::Manager> manager = session::ManagerForWorkingFolder();
+  if (!manager) return {};
+  auto listed = manager->Worktrees();
   if (!listed) return {};
   std::vector<std::string> names;
   for (const session::WorktreeInfo& wt : *listed) {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/env.h"
-#include "platform/files.h"
 #include "platform/terminal.h"
 #include "ui/selector.h"
 #include "ui/console.h"
@@ -12,19 +10,13 @@
 
 namespace cmd {
 
-std::optional<std::string> currentDirOrReport() {
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  if (!cwd) {
+std::optional<session::Manager> managerForCurrentDir() {
+  errors::Result<session::Manager> manager = session::ManagerForWorkingFolder();
+  if (!manager) {
     ui::Error("✗ Failed to get current directory");
     return std::nullopt;
   }
-  return *cwd;
-}
-
-std::optional<session::Manager> managerForCurrentDir() {
-  std::optional<std::string> cwd = currentDirOrReport();
-  if (!cwd) return std::nullopt;
-  return session::NewManager(*cwd);
+  return std::move(*manager);
 }
 
 bool reportedOutsideRepository(const errors::Error& err) {
@@ -107,20 +99,12 @@ void handoffDirectory(const std::string& folder, InstructionsStyle style) {
   if (!handed) ui::Warningf("⚠️  Could not hand the folder to the shell wrapper: {}", handed.error().Message());
 }
 
-bool workingFolderIsIn(const std::string& folder) {
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  if (!cwd) return false;
-  errors::Result<std::string> here = platform::RealPath(*cwd);
-  errors::Result<std::string> there = platform::RealPath(folder);
-  return here && there && platform::PathIsWithin(*here, *there);
-}
-
 std::vector<std::string> completeSessionNames(const std::vector<std::string>& args, const std::string& toComplete) {
   std::vector<std::string> names;
   if (!args.empty()) return names;
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  if (!cwd) return names;
-  auto sessions = session::NewManager(*cwd).ListSessions();
+  errors::Result<session::Manager> manager = session::ManagerForWorkingFolder();
+  if (!manager) return names;
+  auto sessions = manager->ListSessions();
   if (!sessions) return names;
   for (const session::SessionInfo& s : *sessions) {
     if (!s.Name.starts_with(toComplete)) continue;

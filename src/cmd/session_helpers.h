@@ -12,12 +12,8 @@
 
 namespace cmd {
 
-// The process's working folder. When it cannot be read, prints
-// "✗ Failed to get current directory" and gives nothing.
-std::optional<std::string> currentDirOrReport();
-
-// The session manager for the process's working folder (no git run yet), or nothing as
-// above.
+// The session manager for the process's working folder (no git run yet). When the
+// folder cannot be read, prints "✗ Failed to get current directory" and gives nothing.
 std::optional<session::Manager> managerForCurrentDir();
 
 // Prints "✗ Not in a git repository" when the error says git found no repository around
@@ -58,10 +54,6 @@ enum class InstructionsStyle {
 // "\ncd <folder>\n", then, when the wrapper is not active, the note and the
 // instructions; and last a warning when a named file could not take the folder.
 void handoffDirectory(const std::string& folder, InstructionsStyle style);
-
-// Whether the process's working folder is `folder` or inside it, links resolved (false
-// when either cannot be resolved). Asked before `folder` is removed.
-bool workingFolderIsIn(const std::string& folder);
 
 // The session names that start with `toComplete`, offered for the first word only.
 std::vector<std::string> completeSessionNames(const std::vector<std::string>& args, const std::string& toComplete);

@@ -6,7 +6,6 @@
 
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
-#include "platform/env.h"
 #include "platform/process.h"
 #include "session/manager.h"
 #include "ui/console.h"

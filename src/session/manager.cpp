@@ -130,12 +130,77 @@ void askSideBySide(const std::vector<std::function<void()>>& asks) {
   RunInOrder(asks.size(), [&](size_t i) { asks[i](); }, [](size_t) {});
 }
 
+// The folder a path argument stands for: "~" is the home folder, a relative path is
+// taken from `currentDir`. Empty when "~" is given and there is no home folder.
+std::string resolvePathArgument(const std::string& arg, const std::string& currentDir) {
+  if (arg == "~" || arg.starts_with("~/")) {
+    errors::Result<std::string> home = platform::HomeDir();
+    if (!home) return "";
+    return platform::CleanPath(*home + arg.substr(1));
+  }
+  if (platform::IsAbsPath(arg)) return platform::CleanPath(arg);
+  return platform::JoinPath({currentDir, arg});
+}
+
 }  // namespace
+
+std::string WorktreeDisplayName(const WorktreeInfo& worktree) {
+  if (!worktree.Branch.empty()) return worktree.Branch;
+  return platform::BaseName(worktree.Path);
+}
+
+bool IsPathArgument(std::string_view arg) {
+  // "/" counts on Windows too, where a rooted path without a drive is not absolute.
+  return platform::IsAbsPath(arg) || arg.starts_with('/') || arg.starts_with('.') || arg.starts_with('~');
+}
+
+std::optional<WorktreeInfo> FindWorktree(const std::vector<WorktreeInfo>& worktrees, const std::string& arg,
+                                         const std::string& currentDir) {
+  if (!IsPathArgument(arg)) {
+    for (const WorktreeInfo& wt : worktrees) {
+      if (wt.Branch == arg) return wt;
+    }
+    return std::nullopt;
+  }
+  // The text as given first, so that a folder's tail ("wt/feature") is enough.
+  for (const WorktreeInfo& wt : worktrees) {
+    if (wt.Path == arg || wt.Path.ends_with(arg)) return wt;
+  }
+  std::string resolved = resolvePathArgument(arg, currentDir);
+  if (resolved.empty()) return std::nullopt;
+  for (const WorktreeInfo& wt : worktrees) {
+    if (platform::SamePath(platform::CleanPath(wt.Path), resolved)) return wt;
+  }
+  return std::nullopt;
+}
+
+errors::Result<Manager> ManagerForWorkingFolder() {
+  errors::Result<std::string> cwd = platform::CurrentDir();
+  if (!cwd) return cwd.error();
+  return Manager(std::move(*cwd));
+}
 
 Manager::Manager(std::string folder) : folder_(std::move(folder)), facts_(std::make_unique<Facts>()) {}
 Manager::~Manager() = default;
 Manager::Manager(Manager&&) noexcept = default;
 Manager& Manager::operator=(Manager&&) noexcept = default;
+
+bool Manager::FolderIsWithin(const std::string& folder) const {
+  errors::Result<std::string> here = platform::RealPath(folder_);
+  errors::Result<std::string> there = platform::RealPath(folder);
+  return here && there && platform::PathIsWithin(*here, *there);
+}
+
+std::vector<WorktreeInfo> Manager::OtherWorktrees(const std::vector<WorktreeInfo>& worktrees,
+                                                  std::string_view skipBranch) const {
+  std::vector<WorktreeInfo> others;
+  for (const WorktreeInfo& wt : worktrees) {
+    if (platform::SamePath(wt.Path, folder_) || wt.Branch.empty()) continue;
+    if (!skipBranch.empty() && wt.Branch == skipBranch) continue;
+    others.push_back(wt);
+  }
+  return others;
+}
 
 errors::Error Manager::firstError(errors::Error err) {
   if (facts_->repositoryKnown) return err;
@@ -222,6 +287,15 @@ errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
   errors::Result<std::string> repoName = RepoName();
   if (!repoName.ok()) return repoName.error();
   return SessionsFromWorktrees((*facts.worktrees)->Entries(), *repoName);
+}
+
+errors::Result<std::optional<SessionInfo>> Manager::CurrentSession() {
+  errors::Result<std::vector<SessionInfo>> sessions = ListSessions();
+  if (!sessions) return sessions.error();
+  for (SessionInfo& s : *sessions) {
+    if (platform::SamePath(s.Path, folder_)) return std::optional<SessionInfo>(std::move(s));
+  }
+  return std::optional<SessionInfo>();
 }
 
 bool Manager::IsMainWorktree(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config.h"
@@ -39,6 +40,20 @@ struct WorktreeInfo {
 
   bool operator==(const WorktreeInfo&) const = default;
 };
+
+// The worktree's branch, or the last element of its folder when it is detached.
+std::string WorktreeDisplayName(const WorktreeInfo& worktree);
+
+// Whether a command argument names a worktree by its folder: it is absolute or starts
+// with "." or "~". Anything else names a branch.
+bool IsPathArgument(std::string_view arg);
+
+// The worktree an argument names. A branch matches exactly. A path matches a folder
+// that is the same text or ends with it; failing that, the folder the path resolves
+// to: "~" is the home folder, a relative path is taken from `currentDir`. Nothing when
+// no worktree matches (or "~" is given without a home folder).
+std::optional<WorktreeInfo> FindWorktree(const std::vector<WorktreeInfo>& worktrees, const std::string& arg,
+                                         const std::string& currentDir);
 
 // How a worktree that rebase offers stands against the current branch.
 enum class WorktreeMark {
@@ -74,6 +89,14 @@ class Manager {
 
   // The folder the command runs in.
   const std::string& Folder() const { return folder_; }
+  // Whether the manager's folder is `folder` or lies inside it, links resolved (false
+  // when either cannot be resolved). Asked before `folder` is removed, as the shell
+  // would be left standing in a folder that is gone.
+  bool FolderIsWithin(const std::string& folder) const;
+  // The worktrees of `worktrees` that a command may move: not the manager's folder, on
+  // a branch, and that branch not `skipBranch` (empty: no branch is skipped).
+  std::vector<WorktreeInfo> OtherWorktrees(const std::vector<WorktreeInfo>& worktrees,
+                                           std::string_view skipBranch = {}) const;
 
   // --- Facts, asked of git once each. A command's first question fails with
   // ErrNotInRepository when git finds no repository around the folder.
@@ -93,6 +116,9 @@ class Manager {
   errors::Result<std::vector<WorktreeInfo>> Worktrees();
   // The main session, then this repository's sessions.
   errors::Result<std::vector<SessionInfo>> ListSessions();
+  // The session whose folder is the manager's folder; nothing when it is in none (a
+  // subfolder of a session is not the session). The error is ListSessions'.
+  errors::Result<std::optional<SessionInfo>> CurrentSession();
   // Whether `path` is the repository's main worktree, which git never removes.
   bool IsMainWorktree(const std::string& path);
   // Whether the worktree at `path` has uncommitted changes of any kind (false when git
@@ -176,5 +202,9 @@ class Manager {
 };
 
 inline Manager NewManager(const std::string& folder) { return Manager(folder); }
+
+// The manager for the process's working folder (no git run yet); the error when the
+// folder cannot be read.
+errors::Result<Manager> ManagerForWorkingFolder();
 
 }  // namespace session

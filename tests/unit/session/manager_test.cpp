@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "support/fixtures.h"
 
@@ -470,6 +471,111 @@ TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
     repo.Git({"clean", "-q", "-fd"});
     env.Run({"git", "config", "--unset-all", "rebase.autoStash"}, repo.path());
   }
+}
+
+TEST_F(ManagerTest, CurrentSessionIsTheOneWhoseFolderItIs) {
+  std::string fix = NewSession("fix");
+  fs::create_directories(fix + "/sub");
+  struct Case {
+    std::string folder;
+    std::optional<session::SessionInfo> want;
+  };
+  const Case cases[] = {
+      {fix, session::SessionInfo{"fix", "feature/fix", fix}},
+      {repo.path(), session::SessionInfo{"main", "main", repo.path()}},
+      // Inside a session's folder is not the session.
+      {fix + "/sub", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    errors::Result<std::optional<session::SessionInfo>> got = session::NewManager(c.folder).CurrentSession();
+    ASSERT_TRUE(got.ok()) << got.error().Message();
+    EXPECT_EQ(*got, c.want);
+  }
+  errors::Result<std::optional<session::SessionInfo>> outside = session::NewManager(scratch.path()).CurrentSession();
+  ASSERT_FALSE(outside.ok());
+  EXPECT_TRUE(errors::IsNotInRepository(outside.error()));
+}
+
+// Where the shell stands is compared with links resolved, so a session reached through a
+// link still counts as the folder being removed.
+TEST(ManagerFolder, IsWithinComparesResolvedFolders) {
+  testing_support::TempDir tmp;
+  fs::create_directories(tmp / "a/b");
+  fs::create_directories(tmp / "ab");
+  fs::create_directory_symlink(tmp / "a", tmp / "link");
+  EXPECT_TRUE(session::NewManager(tmp / "a").FolderIsWithin(tmp / "a"));
+  EXPECT_TRUE(session::NewManager(tmp / "link/b").FolderIsWithin(tmp / "a"));
+  EXPECT_TRUE(session::NewManager(tmp / "a/b").FolderIsWithin(tmp / "link"));
+  EXPECT_FALSE(session::NewManager(tmp / "a").FolderIsWithin(tmp / "a/b"));
+  EXPECT_FALSE(session::NewManager(tmp / "ab").FolderIsWithin(tmp / "a"));
+  EXPECT_FALSE(session::NewManager(tmp / "a").FolderIsWithin(tmp / "gone"));
+  EXPECT_FALSE(session::NewManager(tmp / "gone").FolderIsWithin(tmp.path()));
+}
+
+TEST(ManagerFolder, OtherWorktreesLeaveOutTheFolderAndDetachedOnes) {
+  const std::vector<session::WorktreeInfo> worktrees = {
+      {"/src/proj", "main", "1"},
+      {"/src/proj-a", "feature/a", "2"},
+      {"/src/proj-d", "", "3"},
+      {"/src/proj-m", "main", "4"},
+  };
+  session::Manager manager = session::NewManager("/src/proj");
+  EXPECT_EQ(manager.OtherWorktrees(worktrees),
+            (std::vector<session::WorktreeInfo>{{"/src/proj-a", "feature/a", "2"}, {"/src/proj-m", "main", "4"}}));
+  EXPECT_EQ(manager.OtherWorktrees(worktrees, "main"),
+            (std::vector<session::WorktreeInfo>{{"/src/proj-a", "feature/a", "2"}}));
+  EXPECT_EQ(session::NewManager("/elsewhere").OtherWorktrees(worktrees, "feature/a"),
+            (std::vector<session::WorktreeInfo>{{"/src/proj", "main", "1"}, {"/src/proj-m", "main", "4"}}));
+}
+
+TEST(FindWorktree, ByBranchOrFolder) {
+  testing_support::ScopedEnv vars;
+  vars.Set("HOME", "/home/u");
+  const std::string fixPath = "/home/u/.tandrel/worktrees/proj/fix";
+  const std::vector<session::WorktreeInfo> worktrees = {
+      {"/src/proj", "main", "1"},
+      {fixPath, "feature/fix", "2"},
+      {"/src/other", "", "3"},
+      {"/src/proj-b", "b", "4"},
+  };
+  struct Case {
+    const char* arg;
+    std::optional<std::string> wantPath;
+  };
+  const Case cases[] = {
+      {"feature/fix", fixPath},
+      // A word is a branch, never a folder's tail.
+      {"fix", std::nullopt},
+      {"main", "/src/proj"},
+      {"/src/other", "/src/other"},
+      {"/worktrees/proj/fix", fixPath},
+      // The first folder that ends with the text wins.
+      {"/proj", "/src/proj"},
+      {"~/.tandrel/worktrees/proj/fix", fixPath},
+      {"~/.tandrel/worktrees/proj/fix/", fixPath},
+      {"../proj-b", "/src/proj-b"},
+      {"./../other", "/src/other"},
+      {".", "/src/proj"},
+      {"/src/proj-b/", "/src/proj-b"},
+      {"/src/./other", "/src/other"},
+      {"../nothing", std::nullopt},
+      {"nothing", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    std::optional<session::WorktreeInfo> got = session::FindWorktree(worktrees, c.arg, "/src/proj");
+    EXPECT_EQ(got ? std::optional<std::string>(got->Path) : std::nullopt, c.wantPath);
+  }
+
+  // Without a home folder "~" names no folder.
+  vars.Set("HOME", std::nullopt);
+  EXPECT_EQ(session::FindWorktree(worktrees, "~/.tandrel/worktrees/proj/fix/", "/src/proj"), std::nullopt);
+}
+
+TEST(WorktreeDisplayName, BranchOrLastElement) {
+  EXPECT_EQ(session::WorktreeDisplayName({"/src/proj", "feature/x", "1"}), "feature/x");
+  EXPECT_EQ(session::WorktreeDisplayName({"/src/proj-d/", "", "1"}), "proj-d");
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +95,28 @@ bool TestEnv::OnPath(const std::string& program) const {
   return found.find('/') != std::string::npos && ::access(found.c_str(), X_OK) == 0;
 }
 
+namespace {
+
+// A program may end without reading all of its input: the write then fails with EPIPE
+// instead of the SIGPIPE it raises ending the test program itself.
+ssize_t writeUnlessClosed(int fd, const char* data, size_t size) {
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  ssize_t n = ::write(fd, data, size);
+  if (n < 0 && errno == EPIPE && !sigismember(&old, SIGPIPE)) {
+    // Take the signal the failed write left pending before it is unblocked.
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return n;
+}
+
+}  // namespace
+
 RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input) const {
   RunResult result;
   int inPipe[2], outPipe[2], errPipe[2];
@@ -144,7 +169,7 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (p.fd == inFd) {
-        ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+        ssize_t n = writeUnlessClosed(inFd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<size_t>(n);
         if (n < 0 || written == input.size()) {
           ::close(inFd);

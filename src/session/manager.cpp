@@ -411,6 +411,16 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) {
+  // An interrupt lets the git run in progress end: the work it stashed is still told, and
+  // nothing further is removed.
+  platform::InterruptScope interrupts;
+  SessionRemoval removal = removeSessionSteps(sessionPath, deleteBranch, branchName);
+  removal.Interrupted = platform::Interrupted();
+  return removal;
+}
+
+SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool deleteBranch,
+                                           const std::string& branchName) {
   SessionRemoval removal;
   // Removals run from the main folder: the manager's folder may be a session that goes,
   // and git cannot delete its branch from a folder that no longer exists.
@@ -421,13 +431,6 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
   }
   git::BranchManager branches = git::NewBranchManager(*mainPath);
   facts_->forgetState();
-  // An interrupt lets the git run in progress end: the work it stashed is still told, and
-  // nothing further is removed.
-  platform::InterruptScope interrupts;
-  auto stopped = [&removal]() -> SessionRemoval& {
-    removal.Interrupted = platform::Interrupted();
-    return removal;
-  };
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
   // linked worktree has a .git file, and only a linked worktree can be removed: the main
@@ -438,7 +441,7 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
     errors::Result<bool> dirty = git::HasWorkToSave(sessionPath);
     if (!dirty.ok()) {
       removal.Failure = dirty.error();
-      return stopped();
+      return removal;
     }
     if (*dirty) {
       git::StashOutcome stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
@@ -446,31 +449,31 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
       removal.StashCommit = stash.Commit;
       if (!stash.ok()) {
         removal.Failure = stash.Failure;
-        return stopped();
+        return removal;
       }
     }
   }
   if (platform::Interrupted()) {
     removal.Failure = errors::Error("interrupted, nothing was removed");
-    return stopped();
+    return removal;
   }
 
   if (errors::Status removed = git::NewWorktreeManager(*mainPath).Remove(sessionPath); !removed.ok()) {
     removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
-    return stopped();
+    return removal;
   }
-  if (!deleteBranch || branchName.empty()) return stopped();
+  if (!deleteBranch || branchName.empty()) return removal;
   const errors::Error branchStays("interrupted after the worktree was removed, the branch stays");
   if (platform::Interrupted()) {
     removal.Failure = branchStays;
-    return stopped();
+    return removal;
   }
 
   errors::Status deleted = branches.Delete(branchName, false);
-  if (deleted.ok()) return stopped();
+  if (deleted.ok()) return removal;
   if (platform::Interrupted()) {
     removal.Failure = branchStays;
-    return stopped();
+    return removal;
   }
   // The user asked for the branch to go. git's refusal of an unmerged branch comes in the
   // user's language, so the branch's state tells it apart from other refusals, which stand.
@@ -478,14 +481,14 @@ SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool delet
   errors::Result<bool> merged = branches.IsMerged(branchName);
   if (!tip.ok() || !merged.ok() || *merged) {
     removal.Failure = deleted.error();
-    return stopped();
+    return removal;
   }
   if (errors::Status forced = branches.Delete(branchName, true); !forced.ok()) {
     removal.Failure = forced.error();
-    return stopped();
+    return removal;
   }
   removal.DeletedBranchCommit = *tip;
-  return stopped();
+  return removal;
 }
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {

@@ -190,6 +190,8 @@ class Manager {
   // The error of a git run made before any other succeeded: ErrNotInRepository when git
   // finds no repository around the folder, else `err` itself.
   errors::Error firstError(errors::Error err);
+  // RemoveSession's steps, under the interrupt scope it opens.
+  SessionRemoval removeSessionSteps(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty

@@ -63,6 +63,17 @@ class Cleanup : public testing_support::RepoTest {
     EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
     EXPECT_TRUE(HasBranch(repo, "feature/beta"));
   }
+  // `cleanup alpha`, answered y, refused for `reason` after it stashed: the stash is told,
+  // the branch stays, and the stash brings `file` back into the session that stayed.
+  void expectRefusedWithTheStashTold(const std::string& reason, const std::string& file, const std::string& content) {
+    auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
+    std::string stash = repo.Git({"rev-parse", "refs/stash"});
+    EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: " + reason + "\n" +
+                         stashLine("alpha", stash));
+    EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+    EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
+    EXPECT_EQ(testing_support::ReadFile(alpha + "/" + file), content);
+  }
   std::string alpha, beta;
 };
 
@@ -428,15 +439,9 @@ TEST_F(Cleanup, WorkPartlyStashedIsToldWithTheRefusal) {
   env.Run({"git", "init", "-q"}, nested);
   repo.Write("nested/own.txt", "own\n", alpha);
 
-  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
-  std::string stash = repo.Git({"rev-parse", "refs/stash"});
-  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: failed to save uncommitted "
-                   "changes: the stash left changes behind\n" +
-                       stashLine("alpha", stash));
-  EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
+  expectRefusedWithTheStashTold("failed to save uncommitted changes: the stash left changes behind", "README.md",
+                                "edited in alpha\n");
   EXPECT_EQ(testing_support::ReadFile(nested + "/own.txt"), "own\n");
-  EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
-  EXPECT_EQ(testing_support::ReadFile(alpha + "/README.md"), "edited in alpha\n");
 }
 
 // The removal fails after the work was stashed (the session is locked): the stash is
@@ -444,14 +449,8 @@ TEST_F(Cleanup, WorkPartlyStashedIsToldWithTheRefusal) {
 TEST_F(Cleanup, StashIsToldWhenTheRemovalThenFails) {
   repo.Write("wip.txt", "wip\n", alpha);
   repo.Git({"worktree", "lock", alpha});
-  auto r = env.Tandrel({"cleanup", "alpha"}, repo.path(), "y\n");
-  std::string stash = repo.Git({"rev-parse", "refs/stash"});
-  EXPECT_EQ(r.out, "Delete branch feature/alpha? (y/N): ✗ Failed to cleanup session: failed to remove worktree: "
-                   "exit status 128: fatal: cannot remove a locked working tree;\n" +
-                       stashLine("alpha", stash));
-  EXPECT_TRUE(HasBranch(repo, "feature/alpha"));
-  EXPECT_EQ(env.Run({"bash", "-c", restoreCommand(r.out, "💡 Saved")}, alpha).status, 0);
-  EXPECT_EQ(testing_support::ReadFile(alpha + "/wip.txt"), "wip\n");
+  expectRefusedWithTheStashTold(
+      "failed to remove worktree: exit status 128: fatal: cannot remove a locked working tree;", "wip.txt", "wip\n");
 }
 
 // A session whose folder was deleted by hand holds nothing to save; git forgets it.

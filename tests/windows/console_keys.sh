@@ -32,6 +32,10 @@ failures=0
 # Types `keys` once the list is on the screen. The choice comes back the way the shell
 # wrappers take it, through a handoff file, and the exit status through a file of its
 # own, so nothing read back depends on how Wine's console lays out its lines.
+# The command runs in bash whatever $SHELL says: ctrl+c reaches the whole foreground
+# group, and bash waits for a program that takes the key and goes on, where dash (the
+# /bin/sh that script falls back to without $SHELL) dies with it and leaves no status.
+# A run that ends badly is told by expect_choice, with the screen.
 run_list() {
   local keys="$1"
   rm -f "$work/typescript" "$work/status"
@@ -47,8 +51,8 @@ run_list() {
       [ -s "$work/status" ] && break
       sleep 0.1
     done
-  } | script -qfec "stty cols 1000 rows 50; $(printf '%q ' "$wine" "$exe")list; echo \$? >$(printf '%q' "$work/status")" \
-      "$work/typescript" >/dev/null
+  } | SHELL=/bin/bash script -qfec "stty cols 1000 rows 50; $(printf '%q ' "$wine" "$exe")list; echo \$? >$(printf '%q' "$work/status")" \
+      "$work/typescript" >/dev/null || true
 }
 
 expect_choice() {

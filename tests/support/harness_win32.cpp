@@ -128,7 +128,7 @@ std::string TestEnv::LookPath(const std::string& program) const {
 }
 
 bool TestEnv::OnPath(const std::string& program) const {
-  std::string found = lookPath(program, vars_.count("PATH") ? vars_.at("PATH") : "");
+  std::string found = LookPath(program);
   return found != program && isFile(found);
 }
 
@@ -152,7 +152,7 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   }
   envBlock += L'\0';
 
-  std::string program = lookPath(argv[0], vars_.count("PATH") ? vars_.at("PATH") : "");
+  std::string program = LookPath(argv[0]);
   std::vector<std::string> args = argv;
   args[0] = program;
   std::wstring line = platform::Widen(platform::JoinWindowsCommandLine(args));
@@ -165,8 +165,9 @@ RunResult TestEnv::Run(const std::vector<std::string>& argv, const std::string& 
   si.hStdOutput = outWrite;
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi{};
-  BOOL ok = ::CreateProcessW(platform::Widen(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                             envBlock.data(), dir.empty() ? nullptr : wdir.c_str(), &si, &pi);
+  BOOL ok = ::CreateProcessW(platform::Widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, envBlock.data(), dir.empty() ? nullptr : wdir.c_str(), &si,
+                             &pi);
   DWORD startError = ::GetLastError();
   ::CloseHandle(inRead);
   ::CloseHandle(outWrite);

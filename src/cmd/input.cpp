@@ -3,13 +3,16 @@
 
 #include <cstdio>
 
+#include "platform/interrupt.h"
 #include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
 
-std::optional<std::string> ReadLine() {
-  std::fflush(stdout);
+namespace {
+
+// The next line of standard input, as ReadLine describes it.
+std::optional<std::string> readAnswer() {
   std::string line;
   bool tooLong = false;
   for (;;) {
@@ -28,6 +31,18 @@ std::optional<std::string> ReadLine() {
   }
   if (tooLong) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadLine() {
+  // ctrl-c while the question waits must not leave the shell's prompt after it. Set up
+  // before the question shows, so a key pressed as soon as it does is caught too.
+  platform::LineEndOnInterrupt endLine;
+  std::fflush(stdout);
+  std::optional<std::string> line = readAnswer();
+  ui::AnswerEndedLine();
   return line;
 }
 

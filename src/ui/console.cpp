@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/env.h"
+#include "ui/signs.h"
 
 namespace ui {
 
@@ -24,11 +25,22 @@ bool ConsoleColorOn() {
 
 namespace {
 
-void write(std::string_view s) {
+// Whether each stream's current line holds only blanks and colour sequences so far.
+bool gOutInLead = true;
+bool gErrInLead = true;
+
+void writeTo(std::FILE* stream, bool& inLead, std::string_view s) {
   // An empty view may hold a null pointer, which fwrite must not be given.
   if (s.empty()) return;
-  std::fwrite(s.data(), 1, s.size(), stdout);
+  if (!ShowEmoji()) {
+    std::string shown = WithoutLeadingSigns(s, inLead);
+    std::fwrite(shown.data(), 1, shown.size(), stream);
+    return;
+  }
+  std::fwrite(s.data(), 1, s.size(), stream);
 }
+
+void write(std::string_view s) { writeTo(stdout, gOutInLead, s); }
 
 int resetCode(int code) {
   switch (code) {
@@ -95,6 +107,13 @@ void Plain(std::string_view text) { write(text); }
 void PlainLine(std::string_view text) {
   write(text);
   write("\n");
+}
+
+void AnswerEndedLine() { gOutInLead = true; }
+
+void ErrorStreamLine(std::string_view text) {
+  writeTo(stderr, gErrInLead, text);
+  writeTo(stderr, gErrInLead, "\n");
 }
 
 }  // namespace ui

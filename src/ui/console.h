@@ -59,10 +59,18 @@ inline constexpr Color errorColor{31};
 inline constexpr Color titleColor{35, 1};
 inline constexpr Color warningColor{33};
 
+// Every writer below leaves out each line's leading sign when emoji are off (ui/signs.h).
+
 // Writes text to standard output unchanged.
 void Plain(std::string_view text);
 // Writes text and a line break to standard output unchanged.
 void PlainLine(std::string_view text = {});
+// The user's answer to a question ended the line on the terminal (its echo did): what is
+// printed next begins a line.
+void AnswerEndedLine();
+// Writes text and a line break to standard error, without colour: for warnings that
+// must not mix with a command's output.
+void ErrorStreamLine(std::string_view text);
 
 inline void Info(std::string_view msg) { infoColor.Println(msg); }
 inline void Success(std::string_view msg) { successColor.Println(msg); }

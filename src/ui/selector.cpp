@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/signs.h"
+
 namespace ui {
 namespace {
 
@@ -74,7 +76,7 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
 
   std::string out;
   if (frame) {
-    out += TitleStyle.Render(kHeading, profile);
+    out += TitleStyle.Render(Shown(kHeading), profile);
     out += "\n\n";
   }
   for (int i = first; i < first + shown; ++i) {

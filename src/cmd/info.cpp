@@ -73,7 +73,8 @@ void printCurrentRepository() {
     return;
   }
   ui::Infof("  Name: {}", *name);
-  ui::Infof("  Path: {}", *path);
+  // git names the folder with "/" also on Windows; shown the system's way.
+  ui::Infof("  Path: {}", platform::CleanPath(*path));
 }
 
 void showInfo(cli::Command&, const std::vector<std::string>&) {

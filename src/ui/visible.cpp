@@ -22,7 +22,9 @@ std::string Visible(std::string_view text, Breaks breaks) {
       }
     } else if (rune == 0x1B) {
       out += "\\e";
-    } else if ((rune == '\n' || rune == '\t') && breaks == Breaks::Keep) {
+    } else if (breaks == Breaks::Keep && (rune == '\n' || rune == '\t' || text.substr(i, 2) == "\r\n")) {
+      // A carriage return only ends a line here (Windows' line ends); alone, it could
+      // write over what the line showed.
       out += static_cast<char>(rune);
     } else if (rune < 0x20 || rune == 0x7F) {
       out += fmt::format("\\x{:02x}", rune);

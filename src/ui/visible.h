@@ -16,8 +16,9 @@ enum class Breaks { Keep, Escape };
 //   any other of U+0000 to U+001F, and DEL      \x and two lowercase hex digits (BEL: \x07)
 //   the C1 controls U+0080 to U+009F            \u0080 to \u009f
 //   a byte 0x80 to 0x9F outside valid UTF-8     \x80 to \x9f (8-bit terminals obey it as C1)
-// With Breaks::Keep, line feeds and tabs stay as they are. Everything else is unchanged,
-// backslashes included (a Windows path reads as it always did).
+// With Breaks::Keep, line feeds, tabs and the carriage return of a CR LF line end stay as
+// they are. Everything else is unchanged, backslashes included (a Windows path reads as
+// it always did).
 std::string Visible(std::string_view text, Breaks breaks = Breaks::Keep);
 
 }  // namespace ui

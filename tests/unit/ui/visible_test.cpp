@@ -17,6 +17,8 @@ TEST(Visible, EscapesEveryControlCharacter) {
       {"\x01\x08\x0b\x0c\x0d\x1f\x7f", "\\x01\\x08\\x0b\\x0c\\x0d\\x1f\\x7f", "\\x01\\x08\\x0b\\x0c\\x0d\\x1f\\x7f"},
       // Line feeds and tabs are the layout of a message, but not of a value on one line.
       {"one\ntwo\tthree", "one\ntwo\tthree", "one\\x0atwo\\x09three"},
+      // A carriage return that ends a line is a line end; alone it writes over the line.
+      {"ok\r\nnext\r✗", "ok\r\nnext\\x0d✗", "ok\\x0d\\x0anext\\x0d✗"},
       // C1 controls as UTF-8, and as lone bytes that an 8-bit terminal obeys.
       {"x\u009b31my", "x\\u009b31my", "x\\u009b31my"},
       {"\u0080\u009f", "\\u0080\\u009f", "\\u0080\\u009f"},

@@ -41,15 +41,15 @@ void switchToMainBranch(session::Manager& manager) {
 // uncommitted work and the last commit of a branch deleted by force.
 void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
   if (!removal.StashCommit.empty()) {
-    ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}",
-                  sessionName, removal.StashCommit, removal.StashCommit);
+    ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
+                  removal.StashCommit, removal.StashCommit);
   }
   if (!removal.DeletedBranchCommit.empty()) {
     // git branch reads a name that starts with "-" as an option.
     std::string restore = branch.starts_with('-') ? "git update-ref " + utils::ShellWord("refs/heads/" + branch)
                                                   : "git branch " + utils::ShellWord(branch);
-    ui::Recoveryf("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch,
-                  removal.DeletedBranchCommit, restore, removal.DeletedBranchCommit);
+    ui::Recoveryf("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
+                  restore, removal.DeletedBranchCommit);
   }
 }
 

@@ -1,8 +1,8 @@
 // The process's start on POSIX: arguments and terminals need nothing done; a closed
 // output must not end the process.
-#include "platform/console.h"
-
 #include <signal.h>
+
+#include "platform/console.h"
 
 namespace platform {
 

@@ -653,7 +653,9 @@ errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string&
   if (!checkFirst) return rebaseOutcome(git::NewRebaseManager(dir).RebaseCommit(revision));
   errors::Result<git::RebaseFootprint> footprint = git::GetRebaseFootprint(root, revision, true);
   if (!footprint.ok()) return footprintFailed(footprint.error());
-  if (errors::Status clear = nothingInTheWay(git::FootprintInTheWay(root, *footprint), dir); !clear.ok()) return clear;
+  if (errors::Status clear = nothingInTheWay(git::FootprintInTheWay(root, *footprint), root); !clear.ok()) {
+    return clear;
+  }
   // What an abort leaves that was not here before, the rebase wrote.
   std::set<std::string> before = git::ExistingUntracked(root, *footprint);
   return rebaseOutcome(git::NewRebaseManager(dir).RebaseCommit(

@@ -217,9 +217,9 @@ class Manager {
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();
-  // Rebases HEAD of the worktree at `root` onto `revision`, run in `dir`, after checking
-  // that nothing untracked is in its way (`checkFirst`); after an abort, removes what
-  // the rebase wrote that was not there before.
+  // Rebases HEAD of the worktree at `root` onto `revision`, run in `dir` (the worktree or
+  // a folder in it), after checking that nothing untracked is in its way (`checkFirst`);
+  // after an abort, removes what the rebase wrote that was not there before.
   errors::Status rebaseGuarded(const std::string& dir, const std::string& root, const std::string& revision,
                                bool checkFirst);
   // The refs fanout and pr ask for, in one run; `branches` adds those local branches.

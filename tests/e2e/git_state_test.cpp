@@ -274,7 +274,9 @@ TEST(GitState, IgnoredFilesInTheWayOfAReplayedCommitAreNeverOverwritten) {
     f.repo.Commit("moves on", other);
     std::string before = f.Head(moving);
 
-    auto r = f.env.Tandrel({command, "feature/topic"}, f.repo.path(), "yes\n");
+    // The paths are the worktree's, wherever in it the command runs.
+    std::filesystem::create_directories(f.repo.path() + "/sub");
+    auto r = f.env.Tandrel({command, "feature/topic"}, f.repo.path() + "/sub", "yes\n");
 
     if (command == "rebase") {
       EXPECT_EQ(r.out,

@@ -81,6 +81,16 @@ TEST_F(Plans, Cleanup) {
                     "worktree remove --force --end-of-options " + one}));
 }
 
+// After the removals, one run names the main branch and one switches to it.
+TEST_F(Plans, CleanupAllSwitchesToTheMainBranch) {
+  EXPECT_EQ(runs({"cleanup", "--all"}, repo.path(), "\nn\n"),
+            sorted({kList, "status --porcelain --untracked-files=normal",
+                    "worktree remove --force --end-of-options " + one,
+                    "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD "
+                    "refs/heads/main refs/heads/master",
+                    "switch --no-guess --end-of-options main"}));
+}
+
 // Our own folder's branch, commit and changes come from one status run; the target's
 // branch and commit from the list. At the target's own commit nothing can be in the way.
 TEST_F(Plans, Rebase) {

@@ -26,8 +26,8 @@ bool readYes() {
   return line && (*line == "y" || *line == "Y");
 }
 
-// Makes "main", or failing that "master", the branch of the working folder. git's
-// reasons are not shown; the line says it could not be done.
+// Makes the main branch the branch of the working folder. git's reasons are not shown;
+// the line says it could not be done.
 void switchToMainBranch(session::Manager& manager) {
   errors::Result<std::string> branch = manager.SwitchToMainBranch();
   if (branch) {
@@ -113,8 +113,9 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   } else {
     ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
   }
-  switchToMainBranch(manager);
-  // The shell stood in a folder that is gone: move it to the main worktree.
+  // The shell stood in a folder that is gone: git cannot switch there, and the shell is
+  // moved to the main worktree instead.
+  if (!shellFolderRemoved) switchToMainBranch(manager);
   if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
 }
 

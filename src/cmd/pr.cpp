@@ -136,13 +136,16 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
   const std::string& branch = *branchResult;
-  if (branch == "main" || branch == "master") {
+  // The repository's own main branch, whatever it is called; main and master never.
+  errors::Result<std::string> mainBranch = manager.MainBranch();
+  if (branch == "main" || branch == "master" || (mainBranch.ok() && branch == *mainBranch)) {
     ui::Error("✗ Cannot create PR from main/master branch");
     ui::Info("  Switch to a feature branch first using 'tandrel list'");
     return;
   }
 
-  errors::Result<std::optional<session::SessionInfo>> found = manager.CurrentSession();
+  // Anywhere inside the session's folder, its subfolders too.
+  errors::Result<std::optional<session::SessionInfo>> found = manager.EnclosingSession();
   if (!found) {
     ui::Errorf("✗ Failed to list sessions: {}", found.error().Message());
     return;

@@ -128,14 +128,13 @@ TEST_F(Cleanup, SessionRemovedFromInsideItselfLosesItsBranchToo) {
 TEST_F(Cleanup, AllFromInsideASessionRemovesEveryBranch) {
   std::string gamma = AddSession(env, repo, "gamma", "feature/gamma");
   auto r = env.Tandrel({"cleanup", "--all"}, alpha, "\ny\n");
-  // The working folder is gone by the time the branch switch runs in it.
+  // The working folder is gone: no branch is switched there, the shell goes to main's.
   const std::string tail =
       "✓ Successfully removed: alpha\n"
       "✓ Successfully removed: beta\n"
       "✓ Successfully removed: gamma\n"
       "\n"
-      "✅ All 3 worktrees removed successfully!\n"
-      "ℹ Could not switch to main/master branch\n" +
+      "✅ All 3 worktrees removed successfully!\n" +
       handoffTo(repo.path());
   EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
   EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
@@ -540,17 +539,21 @@ TEST(CleanupBranchSwitch, NeverTakesMainForAPath) {
 
 TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
   struct Case {
-    std::string defaultBranch, last;
+    std::string defaultBranch, setting, last;
   };
   const std::vector<Case> cases = {
-      {"master", "✓ Switched to master branch\n"},
-      {"trunk", "ℹ Could not switch to main/master branch\n"},
+      {"master", "", "✓ Switched to master branch\n"},
+      {"trunk", "", "ℹ Could not switch to main/master branch\n"},
+      {"trunk", "trunk", "✓ Switched to trunk branch\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.defaultBranch);
+    SCOPED_TRACE(c.defaultBranch + " " + c.setting);
     TestEnv env;
     Repo repo(env, "shop");
     repo.Git({"branch", "-m", "main", c.defaultBranch});
+    if (!c.setting.empty()) {
+      testing_support::WriteFile(env.home() + "/.tandrel/config.yaml", "git:\n  default_branch: " + c.setting + "\n");
+    }
     AddSession(env, repo, "one", "feature/one");
     auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
     const std::string tail = "✅ All 1 worktrees removed successfully!\n" + c.last;

@@ -75,15 +75,17 @@ TEST(HostileNames, FanoutOntoTheBranch) {
     TestEnv env;
     Repo repo(env);
     std::string path = sessionOn(env, repo, "hostile", name);
+    // The main branch is never a target: another session is.
+    std::string other = testing_support::AddSession(env, repo, "other", "other");
     repo.Write("new.txt", "new\n", path);
     repo.Commit("work on the branch", path);
 
     auto r = env.Tandrel({"fanout"}, path, "yes\n");
 
-    EXPECT_TRUE(contains(r.out, "  ○ main (" + repo.path() + ")\n     Behind by 1 commit(s)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  ○ other (" + other + ")\n     Behind by 1 commit(s)\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "✓ Successfully fanned out to 1 worktree(s)\n")) << r.out;
     EXPECT_FALSE(fs::exists(hostile.marker));
-    EXPECT_EQ(repo.Git({"rev-parse", "main"}), repo.Git({"rev-parse", "HEAD"}, path));
+    EXPECT_EQ(repo.Git({"rev-parse", "other"}), repo.Git({"rev-parse", "HEAD"}, path));
   }
 }
 

@@ -34,7 +34,7 @@ void showConfig(cli::Command&, const std::vector<std::string>&) {
   ui::Infof("Config file: {}", config::GetConfigPath());
 }
 
-void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::PlainLine(config::GetConfigPath()); }
+void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::ValueLine(config::GetConfigPath()); }
 
 void initConfig(cli::Command&, const std::vector<std::string>&) {
   // init means "back to the defaults", without asking; what the user had set is kept

@@ -38,9 +38,12 @@ std::optional<std::string> readAnswer() {
 
 std::optional<std::string> ReadLine() {
   // ctrl-c while the question waits must not leave the shell's prompt after it. Set up
-  // before the question shows, so a key pressed as soon as it does is caught too.
+  // before the question shows (OutputFailed flushes it out), so a key pressed as soon as
+  // it does is caught too.
   platform::LineEndOnInterrupt endLine;
-  std::fflush(stdout);
+  // A question that could not be shown (the reader of a pipe left) gets no answer, as
+  // at the end of input.
+  if (ui::OutputFailed()) return std::nullopt;
   std::optional<std::string> line = readAnswer();
   ui::AnswerEndedLine();
   return line;

@@ -91,7 +91,10 @@ int Execute(const std::vector<std::string>& args) {
   utils::ClaimHandoffFile();
   applySettings();
   std::unique_ptr<cli::Command> root = NewRootCmd();
-  return cli::Execute(*root, args);
+  int status = cli::Execute(*root, args);
+  // Output that did not all reach its reader is no success, though the command went on.
+  if (status == 0 && ui::OutputFailed()) return 1;
+  return status;
 }
 
 }  // namespace cmd

@@ -5,6 +5,7 @@
 
 #include "platform/env.h"
 #include "ui/signs.h"
+#include "ui/visible.h"
 
 namespace ui {
 
@@ -25,22 +26,34 @@ bool ConsoleColorOn() {
 
 namespace {
 
+// Set once a write to standard output failed; later ones are lost too.
+bool gOutputFailed = false;
 // Whether each stream's current line holds only blanks and colour sequences so far.
 bool gOutInLead = true;
 bool gErrInLead = true;
 
-void writeTo(std::FILE* stream, bool& inLead, std::string_view s) {
+void writeExactTo(std::FILE* stream, std::string_view s) {
   // An empty view may hold a null pointer, which fwrite must not be given.
   if (s.empty()) return;
-  if (!ShowEmoji()) {
-    std::string shown = WithoutLeadingSigns(s, inLead);
-    std::fwrite(shown.data(), 1, shown.size(), stream);
-    return;
-  }
-  std::fwrite(s.data(), 1, s.size(), stream);
+  if (std::fwrite(s.data(), 1, s.size(), stream) != s.size() && stream == stdout) gOutputFailed = true;
 }
 
-void write(std::string_view s) { writeTo(stdout, gOutInLead, s); }
+// Text for a person: without each line's leading sign when emoji are off.
+void writeTo(std::FILE* stream, std::string_view s) {
+  if (ShowEmoji()) {
+    writeExactTo(stream, s);
+    return;
+  }
+  writeExactTo(stream, WithoutLeadingSigns(s, stream == stdout ? gOutInLead : gErrInLead));
+}
+
+void write(std::string_view s) { writeTo(stdout, s); }
+
+// Text for a program, byte for byte; what follows it begins a line when it ended one.
+void writeExact(std::string_view s) {
+  writeExactTo(stdout, s);
+  if (!s.empty()) gOutInLead = s.back() == '\n';
+}
 
 int resetCode(int code) {
   switch (code) {
@@ -87,33 +100,51 @@ std::string Color::ResetSequence() const {
 
 void Color::Println(std::string_view msg) const {
   if (!ConsoleColorOn()) {
-    write(msg);
+    write(Visible(msg));
     write("\n");
     return;
   }
-  write(StartSequence() + std::string(msg) + ResetSequence() + "\n");
+  write(StartSequence() + Visible(msg) + ResetSequence() + "\n");
 }
 
 void Color::Print(std::string_view text) const {
   if (!ConsoleColorOn()) {
-    write(text);
+    write(Visible(text));
     return;
   }
-  write(StartSequence() + std::string(text) + "\x1b[0m");
+  write(StartSequence() + Visible(text) + "\x1b[0m");
 }
 
-void Plain(std::string_view text) { write(text); }
+void Plain(std::string_view text) { write(Visible(text)); }
 
 void PlainLine(std::string_view text) {
-  write(text);
+  write(Visible(text));
   write("\n");
+}
+
+void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text))); }
+
+void Exact(std::string_view text) { writeExact(text); }
+
+void ValueLine(std::string_view text) {
+  // A person reads it on a terminal; a program reads it through a pipe or a file.
+  writeExact(platform::IsTerminal(1) ? Visible(text) : std::string(text));
+  writeExact("\n");
+}
+
+bool OutputFailed() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) gOutputFailed = true;
+  return gOutputFailed;
+}
+
+void RecoveryLine(std::string_view msg) {
+  infoColor.Println(msg);
+  // Standard error is unbuffered and usually still the terminal when a pipe's reader left.
+  if (OutputFailed()) writeTo(stderr, Visible(msg) + "\n");
 }
 
 void AnswerEndedLine() { gOutInLead = true; }
 
-void ErrorStreamLine(std::string_view text) {
-  writeTo(stderr, gErrInLead, text);
-  writeTo(stderr, gErrInLead, "\n");
-}
+void ErrorStreamLine(std::string_view text) { writeTo(stderr, Visible(text) + "\n"); }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/signs.h"
+#include "ui/visible.h"
 
 namespace ui {
 namespace {
@@ -82,7 +83,9 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
   for (int i = first; i < first + shown; ++i) {
     const SessionRow& s = sessions_[static_cast<size_t>(i)];
     bool atCursor = i == cursor_;
-    std::string row = fmt::format("{}{} ({})", atCursor ? "→ " : "  ", s.Name, s.Branch);
+    // A row is one line of the drawing, whatever its name holds.
+    std::string row = fmt::format("{}{} ({})", atCursor ? "→ " : "  ", Visible(s.Name, Breaks::Escape),
+                                  Visible(s.Branch, Breaks::Escape));
     out += atCursor ? kSelectedStyle.Render(row, profile) : row;
     if (frame || i + 1 < first + shown) out += '\n';
   }

@@ -51,6 +51,8 @@ TEST_F(Plans, SessionListsAreOneRun) {
   EXPECT_EQ(runs({"__complete", "rebase", ""}, repo.path()), Runs{kList});
 }
 
+// The worktree list names the main folder, the repository's name and the worktrees in
+// its store folder; checkout also reads there whether the branch is checked out.
 TEST_F(Plans, CreateAndCheckout) {
   std::string made = testing_support::StorePath(env, "proj", "new-thing");
   EXPECT_EQ(runs({"create"}, repo.path(), "new thing\n"),

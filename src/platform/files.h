@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/errors.h"
 
@@ -56,5 +57,9 @@ errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view d
 
 // The path with every link and "." or ".." resolved; the path must exist.
 errors::Result<std::string> RealPath(const std::string& path);
+
+// The names in the folder at `path` (links followed), "." and ".." left out, in no set
+// order.
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path);
 
 }  // namespace platform

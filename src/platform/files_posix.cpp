@@ -1,4 +1,5 @@
 // Whole-file reads and writes and folder creation on POSIX.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,6 +274,22 @@ errors::Result<std::string> RealPath(const std::string& path) {
   std::string out(resolved);
   std::free(resolved);
   return out;
+}
+
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return osError("open", path, errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  int err = errno;
+  ::closedir(dir);
+  if (err != 0) return osError("read", path, err);
+  return names;
 }
 
 }  // namespace platform

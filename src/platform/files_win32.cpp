@@ -297,4 +297,19 @@ errors::Result<std::string> RealPath(const std::string& path) {
   return Narrow(buf);
 }
 
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW(Widen(path + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return osError("open", path, ::GetLastError());
+  std::vector<std::string> names;
+  do {
+    std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (::FindNextFileW(h, &found));
+  DWORD err = ::GetLastError();
+  ::FindClose(h);
+  if (err != ERROR_NO_MORE_FILES) return osError("read", path, err);
+  return names;
+}
+
 }  // namespace platform

@@ -36,6 +36,12 @@ errors::Status WorktreeManager::Remove(const std::string& path) const {
   return {};
 }
 
+errors::Status WorktreeManager::Unlock(const std::string& path) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "unlock", "--end-of-options", path});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to unlock worktree");
+  return {};
+}
+
 errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--end-of-options", path});
   if (!r.ok()) {
@@ -45,10 +51,24 @@ errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   return {};
 }
 
+errors::Result<GitFolders> GetGitFolders(const std::string& dir) {
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Separate, {"rev-parse", "--path-format=absolute", "--git-common-dir", "--git-dir"});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to find the git folder of " + dir);
+  // One line each; a folder name may end in blanks, so only the line breaks are taken off.
+  std::string_view out = r.output;
+  size_t first = out.find('\n');
+  if (first == std::string_view::npos) return errors::Error("failed to find the git folder of " + dir);
+  std::string_view second = out.substr(first + 1);
+  if (second.ends_with('\n')) second.remove_suffix(1);
+  return GitFolders{std::string(out.substr(0, first)), std::string(second)};
+}
+
 std::vector<Worktree> ParseWorktrees(std::string_view output) {
   constexpr std::string_view kWorktree = "worktree ";
   constexpr std::string_view kBranch = "branch refs/heads/";
   constexpr std::string_view kHead = "HEAD ";
+  constexpr std::string_view kLocked = "locked ";
 
   std::vector<Worktree> worktrees;
   // A record takes a hundred bytes or more; one guess saves growing the list step by step.
@@ -76,9 +96,11 @@ std::vector<Worktree> ParseWorktrees(std::string_view output) {
       current.Commit = field.substr(kHead.size());
     } else if (field == "bare") {
       current.Bare = true;
+    } else if (field == "locked" || field.starts_with(kLocked)) {
+      current.Locked = true;
+      if (field.size() > kLocked.size()) current.LockReason = field.substr(kLocked.size());
     }
-    // Anything else (detached, locked, prunable, a branch outside refs/heads/) says
-    // nothing we use.
+    // Anything else (detached, prunable, a branch outside refs/heads/) says nothing we use.
   }
   if (!current.Path.empty()) worktrees.push_back(std::move(current));
   return worktrees;

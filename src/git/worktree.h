@@ -28,6 +28,14 @@ class WorktreeList {
   std::vector<Worktree> entries_;
 };
 
+// The git folders of the worktree at `dir`, absolute: the repository's common folder and
+// the worktree's own (the same for the main worktree).
+struct GitFolders {
+  std::string Common;
+  std::string Own;
+};
+errors::Result<GitFolders> GetGitFolders(const std::string& dir);
+
 class WorktreeManager {
  public:
   explicit WorktreeManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
@@ -35,6 +43,8 @@ class WorktreeManager {
   errors::Status Create(const std::string& path, const std::string& branch) const;
   errors::Result<WorktreeList> List() const;
   errors::Status Remove(const std::string& path) const;
+  // Takes away the lock of `git worktree lock` (or of a `git worktree add` that never ended).
+  errors::Status Unlock(const std::string& path) const;
   // Removes a worktree only when it holds no changes: git refuses one that does.
   errors::Status RemoveClean(const std::string& path) const;
   const std::string& RepoPath() const { return repoPath_; }

@@ -65,11 +65,15 @@ TEST_F(Plans, CreateAndCheckout) {
                     "branch --show-current", "worktree add --end-of-options " + opened + " topic"}));
 }
 
-// The list names the main folder, from which the session is removed; the session's
-// work is looked at once.
+// The list names the main folder, from which the session is removed. Before: both
+// folders' repository, the session's index (submodules and hidden files) and its work;
+// and once more its changes right before the removal.
 TEST_F(Plans, Cleanup) {
+  const std::string folders = "rev-parse --path-format=absolute --git-common-dir --git-dir";
   EXPECT_EQ(runs({"cleanup", "one"}, repo.path(), "n\n"),
-            sorted({kList, "status --porcelain --untracked-files=normal",
+            sorted({kList, folders, folders, "ls-files -s -v -z",
+                    "status --porcelain --untracked-files=normal --ignore-submodules=all",
+                    "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames",
                     "worktree remove --force --end-of-options " + one}));
 }
 

@@ -51,18 +51,23 @@ errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   return {};
 }
 
-errors::Result<GitFolders> GetGitFolders(const std::string& dir) {
-  platform::ProcessResult r =
-      Run(dir, OutputMode::Separate, {"rev-parse", "--path-format=absolute", "--git-common-dir", "--git-dir"});
+namespace {
+
+// One path that rev-parse prints for `option`. One question per run: a folder name may
+// hold a line break, and only the one that ends git's line is taken off.
+errors::Result<std::string> gitPath(const std::string& dir, const std::string& option) {
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--path-format=absolute", option});
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to find the git folder of " + dir);
-  // One line each; a folder name may end in blanks, so only the line breaks are taken off.
-  std::string_view out = r.output;
-  size_t first = out.find('\n');
-  if (first == std::string_view::npos) return errors::Error("failed to find the git folder of " + dir);
-  std::string_view second = out.substr(first + 1);
-  if (second.ends_with('\n')) second.remove_suffix(1);
-  return GitFolders{std::string(out.substr(0, first)), std::string(second)};
+  std::string path = std::move(r.output);
+  if (path.ends_with('\n')) path.pop_back();
+  return path;
 }
+
+}  // namespace
+
+errors::Result<std::string> GetCommonGitDir(const std::string& dir) { return gitPath(dir, "--git-common-dir"); }
+
+errors::Result<std::string> GetOwnGitDir(const std::string& dir) { return gitPath(dir, "--git-dir"); }
 
 std::vector<Worktree> ParseWorktrees(std::string_view output) {
   constexpr std::string_view kWorktree = "worktree ";

@@ -28,13 +28,10 @@ class WorktreeList {
   std::vector<Worktree> entries_;
 };
 
-// The git folders of the worktree at `dir`, absolute: the repository's common folder and
-// the worktree's own (the same for the main worktree).
-struct GitFolders {
-  std::string Common;
-  std::string Own;
-};
-errors::Result<GitFolders> GetGitFolders(const std::string& dir);
+// The repository's common git folder, seen from the worktree at `dir`, absolute.
+errors::Result<std::string> GetCommonGitDir(const std::string& dir);
+// The worktree's own git folder (the common one for the main worktree), absolute.
+errors::Result<std::string> GetOwnGitDir(const std::string& dir);
 
 class WorktreeManager {
  public:

@@ -10,7 +10,8 @@ namespace platform {
 struct FolderUser {
   int Pid = 0;
   std::string Program;
-  // Its only tie to the folders is its working folder: no file of theirs is open.
+  // Its only tie to the folders is standing in them: its working folder, or a folder
+  // of theirs it holds open; no other file of theirs is open.
   bool WorkingFolderOnly = false;
   // It runs this process: an ancestor (the shell that started us), or a command of the
   // same pipeline (the same parent and process group).
@@ -19,8 +20,8 @@ struct FolderUser {
   bool operator==(const FolderUser&) const = default;
 };
 
-// The processes other than this one whose working folder, or one of whose open files,
-// lies in one of `folders` (links resolved), by process id. Processes this user may not
+// The processes other than this one whose working folder, or one of whose open files or
+// folders, lies in one of `folders` (links resolved), by process id. Processes this user may not
 // look at are not seen. Empty where the platform cannot tell: Windows refuses to delete
 // a file in use instead.
 std::vector<FolderUser> FolderUsers(const std::vector<std::string>& folders);

@@ -2,6 +2,7 @@
 // none.
 #include "platform/folder_users.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -147,6 +148,13 @@ std::vector<ProcessFacts> allProcesses() { return {}; }
 
 #endif
 
+// An open folder is a place to stand, as the working folder is (fish keeps one open for
+// its own); only other files take writes.
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool inAny(const std::string& path, const std::vector<std::string>& folders) {
   if (path.empty()) return false;
   return std::any_of(folders.begin(), folders.end(),
@@ -180,9 +188,16 @@ std::vector<FolderUser> FolderUsers(const std::vector<std::string>& folders) {
 
   for (const ProcessFacts& p : all) {
     if (p.Pid == self) continue;
-    bool filesOpen = std::any_of(p.OpenFiles.begin(), p.OpenFiles.end(),
-                                 [&](const std::string& file) { return inAny(file, resolved); });
+    bool filesOpen = false;
     bool standsThere = inAny(p.WorkingFolder, resolved);
+    for (const std::string& file : p.OpenFiles) {
+      if (!inAny(file, resolved)) continue;
+      if (isFolder(file)) {
+        standsThere = true;
+      } else {
+        filesOpen = true;
+      }
+    }
     if (!filesOpen && !standsThere) continue;
     FolderUser user;
     user.Pid = p.Pid;

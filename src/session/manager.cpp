@@ -442,7 +442,9 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
     return removal;
   }
   git::BranchManager branches = git::NewBranchManager(*mainPath);
-  const WorktreeLock lock = lockOf(sessionPath);
+  const bool linked = platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}));
+  // From the list the command read, before the removal makes it stale.
+  const WorktreeLock lock = linked ? lockOf(sessionPath) : WorktreeLock{};
   facts_->forgetState();
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
@@ -451,7 +453,7 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   // folder without .git would have git stash whatever repository encloses it. A folder
   // that is gone holds nothing.
   RemovalCheck check;
-  if (platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}))) {
+  if (linked) {
     check = CheckRemovable(sessionPath, *mainPath, lock);
     if (check.Refusal) {
       removal.Failure = check.Refusal;

@@ -60,7 +60,7 @@ errors::Error submoduleRefusal(const std::vector<git::SubmoduleWork>& found) {
 // checkout holds the index lock while it runs.
 std::vector<RunningProcess> programsInWorktree(const std::string& path) {
   std::vector<std::string> folders = {path};
-  if (errors::Result<git::GitFolders> git = git::GetGitFolders(path); git.ok()) folders.push_back(git->Own);
+  if (errors::Result<std::string> own = git::GetOwnGitDir(path); own.ok()) folders.push_back(*own);
   return programsIn(folders);
 }
 
@@ -74,16 +74,16 @@ RemovalCheck CheckRemovable(const std::string& path, const std::string& mainPath
   RemovalCheck check;
   // A folder that another repository's worktree took over: its stash would go to that
   // repository, and git would refuse the removal after it.
-  errors::Result<git::GitFolders> own = git::GetGitFolders(path);
-  errors::Result<git::GitFolders> main = git::GetGitFolders(mainPath);
+  errors::Result<std::string> own = git::GetCommonGitDir(path);
+  errors::Result<std::string> main = git::GetCommonGitDir(mainPath);
   if (!own.ok() || !main.ok()) {
     check.Refusal = own.ok() ? main.error() : own.error();
     return check;
   }
-  errors::Result<std::string> ownCommon = platform::RealPath(own->Common);
-  errors::Result<std::string> mainCommon = platform::RealPath(main->Common);
-  if (!ownCommon.ok() || !mainCommon.ok() || !platform::SamePath(*ownCommon, *mainCommon)) {
-    check.Refusal = errors::Error(fmt::format("{} belongs to another repository ({}); it stays", path, own->Common));
+  errors::Result<std::string> ownReal = platform::RealPath(*own);
+  errors::Result<std::string> mainReal = platform::RealPath(*main);
+  if (!ownReal.ok() || !mainReal.ok() || !platform::SamePath(*ownReal, *mainReal)) {
+    check.Refusal = errors::Error(fmt::format("{} belongs to another repository ({}); it stays", path, *own));
     return check;
   }
 

@@ -69,7 +69,7 @@ TEST_F(Plans, CreateAndCheckout) {
 // folders' repository, the session's index (submodules and hidden files) and its work;
 // and once more its changes right before the removal.
 TEST_F(Plans, Cleanup) {
-  const std::string folders = "rev-parse --path-format=absolute --git-common-dir --git-dir";
+  const std::string folders = "rev-parse --path-format=absolute --git-common-dir";
   EXPECT_EQ(runs({"cleanup", "one"}, repo.path(), "n\n"),
             sorted({kList, folders, folders, "ls-files -s -v -z",
                     "status --porcelain --untracked-files=normal --ignore-submodules=all",

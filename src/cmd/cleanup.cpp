@@ -37,9 +37,23 @@ void switchToMainBranch(session::Manager& manager) {
   }
 }
 
+// Why a removal was refused: the programs running in the session, or the reason.
+void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal) {
+  if (removal.Running.empty()) {
+    ui::Errorf("{}{}", prefix, removal.Failure->Message());
+    return;
+  }
+  for (const session::RunningProcess& p : removal.Running) {
+    ui::Errorf("✗ {} (pid {}) is running in {}", p.Program, p.Pid, sessionName);
+  }
+}
+
 // The lines that tell how to get back what a removal kept: the stash with the session's
 // uncommitted work and the last commit of a branch deleted by force.
 void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
+  if (!removal.PutBackFrom.empty()) {
+    ui::Infof("💡 Put the uncommitted changes of {} back in place from stash {}", sessionName, removal.PutBackFrom);
+  }
   if (!removal.StashCommit.empty()) {
     ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
                   removal.StashCommit, removal.StashCommit);
@@ -91,7 +105,7 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
     bool shellInSession = manager.FolderIsWithin(s.Path);
     session::SessionRemoval removal = manager.RemoveSession(s.Path, deleteBranches, s.Branch);
     if (!removal.ok()) {
-      ui::Errorf("✗ Failed to remove {}: {}", s.Name, removal.Failure->Message());
+      printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
     } else {
       ui::Successf("✓ Successfully removed: {}", s.Name);
       ++successCount;
@@ -176,7 +190,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   bool shellInSession = manager->FolderIsWithin(target->Path);
   session::SessionRemoval removal = manager->RemoveSession(target->Path, deleteBranch, target->Branch);
   if (!removal.ok()) {
-    ui::Errorf("✗ Failed to cleanup session: {}", removal.Failure->Message());
+    printRefusal(sessionName, "✗ Failed to cleanup session: ", removal);
     printKeptWork(sessionName, target->Branch, removal);
     return;
   }

@@ -16,6 +16,13 @@ void printWayOnFromBranch(session::Manager& manager, const std::string& branchNa
   if (auto sessions = manager.ListSessions(); sessions) {
     for (const session::SessionInfo& s : *sessions) {
       if (s.Branch == branchName) {
+        // A create killed while git checked out files leaves a session that was never
+        // finished: nothing to switch to.
+        if (manager.IsUnfinishedCreation(s.Path)) {
+          ui::Infof("  Its session {} was never finished (a create was stopped while it checked out files)", s.Name);
+          ui::Infof("  Remove it with: tandrel cleanup {}", s.Name);
+          return;
+        }
         ui::Infof("  Go to its session: tandrel switch {}", s.Name);
         return;
       }

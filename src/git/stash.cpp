@@ -11,8 +11,10 @@ namespace git {
 using platform::OutputMode;
 
 errors::Result<bool> HasWorkToSave(const std::string& dir) {
-  // Untracked files count even where status.showUntrackedFiles hides them.
-  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"status", "--porcelain", "--untracked-files=normal"});
+  // Untracked files count even where status.showUntrackedFiles hides them. A submodule's
+  // work is its own: no stash of `dir` takes it.
+  platform::ProcessResult r = Run(dir, OutputMode::Combined,
+                                  {"status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=all"});
   if (!r.ok()) {
     return errors::Error(
         fmt::format("failed to check for uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
@@ -57,6 +59,44 @@ StashOutcome StashAll(const std::string& dir, const std::string& message) {
     outcome.Commit = after;
   }
   return outcome;
+}
+
+errors::Result<std::vector<std::string>> ChangedPaths(const std::string& dir) {
+  platform::ProcessResult r = Run(
+      dir, OutputMode::Separate,
+      {"status", "--porcelain", "-z", "--untracked-files=normal", "--ignore-submodules=all", "--no-renames"});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to check for uncommitted changes");
+  std::vector<std::string> paths;
+  std::string_view rest = r.output;
+  while (!rest.empty()) {
+    size_t end = rest.find('\0');
+    std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    // "XY path"
+    if (entry.size() > 3) paths.emplace_back(entry.substr(3));
+  }
+  return paths;
+}
+
+errors::Status PopStash(const std::string& dir, const std::string& commit) {
+  // pop takes a position in the list, which other stashes may have moved since.
+  platform::ProcessResult list = Run(dir, OutputMode::Separate, {"stash", "list", "--format=%H"});
+  if (!list.ok()) return errors::Wrap(RunError(list), "failed to list stashes");
+  size_t index = 0;
+  bool found = false;
+  for (std::string_view rest = list.output; !rest.empty(); ++index) {
+    size_t end = rest.find('\n');
+    if (text::TrimView(rest.substr(0, end)) == commit) {
+      found = true;
+      break;
+    }
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  if (!found) return errors::Error(fmt::format("stash {} is no longer in the stash list", commit));
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Combined, {"stash", "pop", "--index", fmt::format("stash@{{{}}}", index)});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to put the stash back");
+  return {};
 }
 
 }  // namespace git

@@ -4,13 +4,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "errors/errors.h"
 
 namespace git {
 
 // Whether `dir` holds work that a stash with untracked files would save: tracked
-// changes, staged or not, and untracked files. Ignored files do not count.
+// changes, staged or not, and untracked files. Ignored files and submodules do not count.
 errors::Result<bool> HasWorkToSave(const std::string& dir);
 
 // What saving a worktree's work gave: the stash entry made, and why the worktree is not
@@ -24,8 +25,18 @@ struct StashOutcome {
   bool ok() const { return !Failure.has_value(); }
 };
 
+// The paths `dir`'s status names (changed, staged or untracked; submodules, whose work
+// is looked at in them, left out); asked again right before a worktree is removed, to
+// catch what was written after its work was saved.
+errors::Result<std::vector<std::string>> ChangedPaths(const std::string& dir);
+
+// Applies the stash entry whose commit is `commit` to `dir`, its staged changes staged
+// again, and drops it from the list. An entry that does not apply cleanly stays.
+errors::Status PopStash(const std::string& dir, const std::string& commit);
+
 // Saves all of `dir`'s uncommitted work, untracked files included, as a new stash entry
-// with `message` and leaves the worktree clean.
+// with `message` and leaves the worktree clean. The work inside submodules is theirs:
+// no stash of `dir` holds it, and it is not looked at here.
 StashOutcome StashAll(const std::string& dir, const std::string& message);
 
 }  // namespace git

@@ -62,6 +62,12 @@ errors::Status WorktreeManager::Remove(const std::string& path) const {
   return {};
 }
 
+errors::Status WorktreeManager::Unlock(const std::string& path) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "unlock", "--end-of-options", path});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to unlock worktree");
+  return {};
+}
+
 errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--end-of-options", path});
   if (!r.ok()) {
@@ -71,10 +77,29 @@ errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   return {};
 }
 
+namespace {
+
+// One path that rev-parse prints for `option`. One question per run: a folder name may
+// hold a line break, and only the one that ends git's line is taken off.
+errors::Result<std::string> gitPath(const std::string& dir, const std::string& option) {
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--path-format=absolute", option});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to find the git folder of " + dir);
+  std::string path = std::move(r.output);
+  if (path.ends_with('\n')) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+errors::Result<std::string> GetCommonGitDir(const std::string& dir) { return gitPath(dir, "--git-common-dir"); }
+
+errors::Result<std::string> GetOwnGitDir(const std::string& dir) { return gitPath(dir, "--git-dir"); }
+
 std::vector<Worktree> ParseWorktrees(std::string_view output) {
   constexpr std::string_view kWorktree = "worktree ";
   constexpr std::string_view kBranch = "branch refs/heads/";
   constexpr std::string_view kHead = "HEAD ";
+  constexpr std::string_view kLocked = "locked ";
 
   std::vector<Worktree> worktrees;
   // A record takes a hundred bytes or more; one guess saves growing the list step by step.
@@ -102,9 +127,11 @@ std::vector<Worktree> ParseWorktrees(std::string_view output) {
       current.Commit = field.substr(kHead.size());
     } else if (field == "bare") {
       current.Bare = true;
+    } else if (field == "locked" || field.starts_with(kLocked)) {
+      current.Locked = true;
+      if (field.size() > kLocked.size()) current.LockReason = field.substr(kLocked.size());
     }
-    // Anything else (detached, locked, prunable, a branch outside refs/heads/) says
-    // nothing we use.
+    // Anything else (detached, prunable, a branch outside refs/heads/) says nothing we use.
   }
   if (!current.Path.empty()) worktrees.push_back(std::move(current));
   return worktrees;

@@ -36,6 +36,11 @@ struct HookFailure {
   std::string Output;  // what git and the hook printed
 };
 
+// The repository's common git folder, seen from the worktree at `dir`, absolute.
+errors::Result<std::string> GetCommonGitDir(const std::string& dir);
+// The worktree's own git folder (the common one for the main worktree), absolute.
+errors::Result<std::string> GetOwnGitDir(const std::string& dir);
+
 class WorktreeManager {
  public:
   explicit WorktreeManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
@@ -47,6 +52,8 @@ class WorktreeManager {
                         std::optional<HookFailure>* hookFailure = nullptr) const;
   errors::Result<WorktreeList> List() const;
   errors::Status Remove(const std::string& path) const;
+  // Takes away the lock of `git worktree lock` (or of a `git worktree add` that never ended).
+  errors::Status Unlock(const std::string& path) const;
   // Removes a worktree only when it holds no changes: git refuses one that does.
   errors::Status RemoveClean(const std::string& path) const;
   const std::string& RepoPath() const { return repoPath_; }

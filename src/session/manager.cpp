@@ -20,6 +20,7 @@
 #include "platform/interrupt.h"
 #include "platform/process.h"
 #include "session/concurrent.h"
+#include "session/removal.h"
 #include "utils/slugify.h"
 
 namespace session {
@@ -336,6 +337,17 @@ bool Manager::IsMainWorktree(const std::string& path) {
   return main.ok() && platform::SamePath(platform::CleanPath(path), platform::CleanPath(*main));
 }
 
+WorktreeLock Manager::lockOf(const std::string& path) {
+  const Facts& facts = listWorktrees();
+  if (!facts.worktrees->ok()) return {};
+  for (const git::Worktree& wt : (*facts.worktrees)->Entries()) {
+    if (platform::SamePath(wt.Path, path)) return {wt.Locked, std::string(wt.LockReason)};
+  }
+  return {};
+}
+
+bool Manager::IsUnfinishedCreation(const std::string& path) { return IsAbandonedCreation(path, lockOf(path)); }
+
 bool Manager::HasUncommittedChanges(const std::string& path) {
   auto known = facts_->changes.find(path);
   if (known != facts_->changes.end()) return known->second;
@@ -500,6 +512,9 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
     return removal;
   }
   git::BranchManager branches = git::NewBranchManager(*mainPath);
+  const bool linked = platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}));
+  // From the list the command read, before the removal makes it stale.
+  const WorktreeLock lock = linked ? lockOf(sessionPath) : WorktreeLock{};
   facts_->forgetState();
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
@@ -507,20 +522,18 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   // worktree (a .git folder) is refused by git, and its work must stay where it is; a
   // folder without .git would have git stash whatever repository encloses it. A folder
   // that is gone holds nothing.
-  if (platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}))) {
-    errors::Result<bool> dirty = git::HasWorkToSave(sessionPath);
-    if (!dirty.ok()) {
-      removal.Failure = dirty.error();
+  RemovalCheck check;
+  if (linked) {
+    check = CheckRemovable(sessionPath, *mainPath, lock);
+    if (check.Refusal) {
+      removal.Failure = check.Refusal;
+      removal.Running = check.Running;
       return removal;
     }
-    if (*dirty) {
-      git::StashOutcome stash = git::StashAll(sessionPath, "tandrel cleanup of " + sessionPath);
-      // Work the stash took is told even when the removal stops here.
-      removal.StashCommit = stash.Commit;
-      if (!stash.ok()) {
-        removal.Failure = stash.Failure;
-        return removal;
-      }
+    // A worktree whose creation never ended holds nothing of the user's.
+    if (!check.UnfinishedCreation) {
+      if (!SaveWork(sessionPath, check.Hidden, removal)) return removal;
+      if (!UnchangedSinceSave(sessionPath, check.Hidden, removal)) return removal;
     }
   }
   if (platform::Interrupted()) {
@@ -528,8 +541,17 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
     return removal;
   }
 
-  if (errors::Status removed = git::NewWorktreeManager(*mainPath).Remove(sessionPath); !removed.ok()) {
+  git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
+  if (check.UnfinishedCreation) {
+    if (errors::Status unlocked = worktrees.Unlock(sessionPath); !unlocked.ok()) {
+      removal.Failure = unlocked.error();
+      return removal;
+    }
+  }
+  if (errors::Status removed = worktrees.Remove(sessionPath); !removed.ok()) {
     removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
+    // After an interrupt the stash is told and nothing more is done.
+    if (!platform::Interrupted()) PutWorkBackIfIntact(sessionPath, check.Hidden, removal);
     return removal;
   }
   if (!deleteBranch || branchName.empty()) return removal;

@@ -17,11 +17,25 @@
 
 namespace session {
 
+// A program that keeps a session from being removed: it stands in the session's folder
+// or holds a file open there.
+struct RunningProcess {
+  std::string Program;
+  int Pid = 0;
+
+  bool operator==(const RunningProcess&) const = default;
+};
+
 // What removing a session kept of the user's work, so that the command can tell how to
 // get it back, and why the removal stopped if it did.
 struct SessionRemoval {
   // The stash entry holding the worktree's uncommitted work; empty when there was none.
   std::string StashCommit;
+  // The removal stopped after the work was stashed, and the stash entry `PutBackFrom`
+  // was applied to the session again and dropped (StashCommit is then empty).
+  std::string PutBackFrom;
+  // Programs running in the session, which kept it (Failure is set too).
+  std::vector<RunningProcess> Running;
   // The last commit of a branch deleted by force because git counted it unmerged; empty
   // when the branch stays or went as merged.
   std::string DeletedBranchCommit;
@@ -38,6 +52,8 @@ struct HookFailure {
   std::string Status;  // "exit status <n>"
   std::string Output;  // what git and the hook printed
 };
+
+struct WorktreeLock;
 
 // One worktree of the repository, a session or not.
 struct WorktreeInfo {
@@ -127,6 +143,9 @@ class Manager {
   // The session whose folder is the manager's folder; nothing when it is in none (a
   // subfolder of a session is not the session). The error is ListSessions'.
   errors::Result<std::optional<SessionInfo>> CurrentSession();
+  // Whether the worktree at `path` was left locked by a `git worktree add` that never
+  // ended (killed while it checked out files) and no program works in it now.
+  bool IsUnfinishedCreation(const std::string& path);
   // Whether `path` is the repository's main worktree, which git never removes.
   bool IsMainWorktree(const std::string& path);
   // Whether the worktree at `path` has uncommitted changes of any kind (false when git
@@ -150,7 +169,9 @@ class Manager {
   const std::optional<HookFailure>& CheckoutHookFailure() const;
   // Saves the worktree's uncommitted work in a stash, removes the worktree by force and,
   // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
-  // is removed when the work could not be saved. Runs in the main folder, as the
+  // is removed when the work could not be saved, or when something would be lost that
+  // no stash holds: a submodule's unpushed commits or changes, a program running there.
+  // A worktree that a `git worktree add` never finished is unlocked and removed. Runs in the main folder, as the
   // manager's own folder may be the session that goes.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
@@ -219,6 +240,8 @@ class Manager {
   errors::Error firstError(errors::Error err);
   // RemoveSession's steps, under the interrupt scope it opens.
   SessionRemoval removeSessionSteps(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // The lock git keeps on the worktree at `path`, from the worktree list.
+  WorktreeLock lockOf(const std::string& path);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty

@@ -403,8 +403,8 @@ TEST_F(Cleanup, AllReportsEachFailureAndTheCount) {
   auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
   // git's own reason follows its exit status.
   EXPECT_NE(r.out.find("✓ Successfully removed: alpha\n"
-                       "✗ Failed to remove beta: failed to remove worktree: exit status 128: fatal: cannot remove a "
-                       "locked working tree, lock reason: in use\n"),
+                       "✗ Failed to remove beta: " + beta + " is locked (in use); unlock it first with: git worktree "
+                       "unlock " + beta + "\n"),
             std::string::npos)
       << r.out;
   const std::string tail =
@@ -497,15 +497,6 @@ TEST_F(Cleanup, WorkPartlyStashedIsToldWithTheRefusal) {
   expectRefusedWithTheStashTold("failed to save uncommitted changes: the stash left changes behind", "README.md",
                                 "edited in alpha\n");
   EXPECT_EQ(testing_support::ReadFile(nested + "/own.txt"), "own\n");
-}
-
-// The removal fails after the work was stashed (the session is locked): the stash is
-// told all the same, and the work comes back into the session that stayed.
-TEST_F(Cleanup, StashIsToldWhenTheRemovalThenFails) {
-  repo.Write("wip.txt", "wip\n", alpha);
-  repo.Git({"worktree", "lock", alpha});
-  expectRefusedWithTheStashTold(
-      "failed to remove worktree: exit status 128: fatal: cannot remove a locked working tree;", "wip.txt", "wip\n");
 }
 
 // A session whose folder was deleted by hand holds nothing to save; git forgets it.

@@ -75,22 +75,32 @@ TEST_F(Plans, CreateAndCheckout) {
                     "branch --show-current", "worktree add --end-of-options " + opened + " topic"}));
 }
 
-// The list names the main folder, from which the session is removed; the session's
-// work is looked at once.
+// The list names the main folder, from which the session is removed. Before: both
+// folders' repository, the session's index (submodules and hidden files) and its work;
+// and once more its changes right before the removal.
+const std::string kCommonDir = "rev-parse --path-format=absolute --git-common-dir";
+const Runs kRemovalChecks = {kCommonDir, kCommonDir, "ls-files -s -v -z",
+                             "status --porcelain --untracked-files=normal --ignore-submodules=all",
+                             "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
+
+Runs with(Runs runs, const Runs& more) {
+  runs.insert(runs.end(), more.begin(), more.end());
+  return sorted(runs);
+}
+
 TEST_F(Plans, Cleanup) {
   EXPECT_EQ(runs({"cleanup", "one"}, repo.path(), "n\n"),
-            sorted({kList, "status --porcelain --untracked-files=normal",
-                    "worktree remove --force --end-of-options " + one}));
+            with({kList, "worktree remove --force --end-of-options " + one}, kRemovalChecks));
 }
 
 // After the removals, one run names the main branch and one switches to it.
 TEST_F(Plans, CleanupAllSwitchesToTheMainBranch) {
   EXPECT_EQ(runs({"cleanup", "--all"}, repo.path(), "\nn\n"),
-            sorted({kList, "status --porcelain --untracked-files=normal",
-                    "worktree remove --force --end-of-options " + one,
-                    "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD "
-                    "refs/heads/main refs/heads/master",
-                    "switch --no-guess --end-of-options main"}));
+            with({kList, "worktree remove --force --end-of-options " + one,
+                  "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD "
+                  "refs/heads/main refs/heads/master",
+                  "switch --no-guess --end-of-options main"},
+                 kRemovalChecks));
 }
 
 // Our own folder's branch, commit and changes come from one status run; the target's

@@ -303,7 +303,17 @@ TEST_F(ManagerTest, RemoveSession) {
   repo.Write("u.txt", "u\n", store("unmerged"));
   repo.Commit("unmerged work", store("unmerged"));
   std::string tip = repo.Git({"rev-parse", "feature/unmerged"});
-  const std::string status = "status --porcelain --untracked-files=normal";
+  // Before the removal: the list's lock, both folders' repository, the index
+  // (submodules, hidden files), the work to save, and the changes once more.
+  const std::string common = "rev-parse --path-format=absolute --git-common-dir";
+  const Runs checks = {"worktree list --porcelain -z", common, common, "ls-files -s -v -z",
+                       "status --porcelain --untracked-files=normal --ignore-submodules=all",
+                       "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
+  auto plan = [&](Runs after) {
+    Runs runs = checks;
+    runs.insert(runs.end(), after.begin(), after.end());
+    return runs;
+  };
 
   // Merged nowhere: git's state, not its message, decides that the deletion is forced.
   GitRecorder git;
@@ -311,7 +321,7 @@ TEST_F(ManagerTest, RemoveSession) {
   ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
   EXPECT_EQ(removal.StashCommit, "");
   EXPECT_EQ(removal.DeletedBranchCommit, tip);
-  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("unmerged"),
+  EXPECT_EQ(git.Take(), plan({"worktree remove --force --end-of-options " + store("unmerged"),
                               "branch -d --end-of-options feature/unmerged",
                               "rev-parse --verify --quiet refs/heads/feature/unmerged^{commit}",
                               "for-each-ref --format=%(upstream) refs/heads/feature/unmerged",
@@ -323,13 +333,13 @@ TEST_F(ManagerTest, RemoveSession) {
   removal = manager.RemoveSession(store("merged"), true, "feature/merged");
   ASSERT_TRUE(removal.ok());
   EXPECT_EQ(removal.DeletedBranchCommit, "");
-  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("merged"),
+  EXPECT_EQ(git.Take(), plan({"worktree remove --force --end-of-options " + store("merged"),
                               "branch -d --end-of-options feature/merged"}));
   EXPECT_FALSE(hasBranch("feature/merged"));
 
   ASSERT_TRUE(manager.RemoveSession(store("keep"), false, "feature/keep").ok());
   EXPECT_TRUE(hasBranch("feature/keep"));
-  EXPECT_EQ(git.Take(), (Runs{status, "worktree remove --force --end-of-options " + store("keep")}));
+  EXPECT_EQ(git.Take(), plan({"worktree remove --force --end-of-options " + store("keep")}));
 
   // The folder is gone: nothing to save, and git's refusal stops the removal.
   removal = manager.RemoveSession(store("keep"), true, "feature/keep");
@@ -348,10 +358,13 @@ TEST_F(ManagerTest, RemoveSessionStashesUncommittedWorkFirst) {
   session::SessionRemoval removal = manager.RemoveSession(store("s"), false, "feature/s");
   ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
   EXPECT_EQ(removal.StashCommit, repo.Git({"rev-parse", "refs/stash"}));
-  const std::string status = "status --porcelain --untracked-files=normal";
-  EXPECT_EQ(git.Take(), (Runs{status, "rev-parse --verify --quiet refs/stash",
+  const std::string status = "status --porcelain --untracked-files=normal --ignore-submodules=all";
+  const std::string common = "rev-parse --path-format=absolute --git-common-dir";
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", common, common, "ls-files -s -v -z", status,
+                              "rev-parse --verify --quiet refs/stash",
                               "stash push --include-untracked --message tandrel cleanup of " + store("s"),
                               "rev-parse --verify --quiet refs/stash", status,
+                              "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames",
                               "worktree remove --force --end-of-options " + store("s")}));
   EXPECT_EQ(repo.Git({"stash", "list", "--format=%s"}), "On feature/s: tandrel cleanup of " + store("s"));
 }

@@ -1,5 +1,6 @@
 // The root command and the order in which the subcommands are attached.
 #include "cmd/commands.h"
+#include "ui/console.h"
 #include "utils/shell.h"
 
 namespace cmd {
@@ -57,7 +58,11 @@ int Execute(const std::vector<std::string>& args) {
   // Before anything starts a child that could inherit the handoff file's name.
   utils::ClaimHandoffFile();
   std::unique_ptr<cli::Command> root = NewRootCmd();
-  return cli::Execute(*root, args);
+  int status = cli::Execute(*root, args);
+  // A handler that printed a failure ends the run with 1, unless it set a status of its own
+  // (work passes its command's on).
+  if (status == 0 && ui::FailureReported()) status = 1;
+  return status;
 }
 
 }  // namespace cmd

@@ -63,7 +63,7 @@ TEST_F(Checkout, RefusalsPrintErrorAndTip) {
     auto r = env.Tandrel({"checkout", c.arg}, repo.path());
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
 }
@@ -90,7 +90,7 @@ TEST_F(Checkout, SameBranchTwiceFindsTheFolder) {
   r = env.Tandrel({"checkout", "bugfix"}, repo.path());
   EXPECT_EQ(r.out, "✗ worktree already exists: " + StorePath(env, "shop", "bugfix") +
                        "\n  Tip: Use a different description or remove the existing directory\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Checkout, BranchWithoutLettersOrDigitsIsRefused) {
@@ -108,7 +108,7 @@ TEST_F(Checkout, BranchWhoseSessionWouldBeNamedMainIsRefused) {
     repo.Git({"branch", branch});
     auto r = env.Tandrel({"checkout", branch}, repo.path());
     EXPECT_EQ(r.out, "✗ session name main is reserved for the main session\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
   EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(".tandrel"), std::string::npos);

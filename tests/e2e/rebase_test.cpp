@@ -179,7 +179,7 @@ TEST(Rebase, RefusalsChangeNothing) {
     SCOPED_TRACE(c.name);
     auto r = f.env.Tandrel(c.args, f.repo.path(), c.input);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(f.Head(f.feature), featureHead);
   EXPECT_EQ(f.Head(f.repo.path()), mainHead);
@@ -292,7 +292,7 @@ TEST(Rebase, OutsideARepository) {
   TestEnv env;
   auto r = env.Tandrel({"rebase"}, env.home());
   EXPECT_EQ(r.out, "✗ Not in a git repository\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -41,15 +41,15 @@ void switchToMainBranch(session::Manager& manager) {
 // uncommitted work and the last commit of a branch deleted by force.
 void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
   if (!removal.StashCommit.empty()) {
-    ui::Infof("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
-              removal.StashCommit, removal.StashCommit);
+    ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
+                  removal.StashCommit, removal.StashCommit);
   }
   if (!removal.DeletedBranchCommit.empty()) {
     // git branch reads a name that starts with "-" as an option.
     std::string restore = branch.starts_with('-') ? "git update-ref " + utils::ShellWord("refs/heads/" + branch)
                                                   : "git branch " + utils::ShellWord(branch);
-    ui::Infof("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
-              restore, removal.DeletedBranchCommit);
+    ui::Recoveryf("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
+                  restore, removal.DeletedBranchCommit);
   }
 }
 
@@ -82,6 +82,8 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   ui::Plain("Delete associated branches as well? (y/N): ");
   bool deleteBranches = readYes();
   ui::PlainLine();
+  // The output stopped reaching anyone while the questions were asked: nothing goes.
+  if (ui::OutputFailed()) return;
 
   size_t successCount = 0;
   bool shellFolderRemoved = false;
@@ -96,7 +98,9 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
       shellFolderRemoved = shellFolderRemoved || shellInSession;
     }
     printKeptWork(s.Name, s.Branch, removal);
-    if (removal.Interrupted) {
+    // An interrupt, or output that nobody reads any more, ends the run between two
+    // removals.
+    if (removal.Interrupted || ui::OutputFailed()) {
       // The rest stay; only the shell is moved out of a folder that went.
       if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
       return;

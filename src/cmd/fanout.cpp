@@ -151,6 +151,8 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
       ui::Errorf("✗ Fanout interrupted before {}", wt.Branch);
       return;
     }
+    // Nobody reads the progress any more (the reader of a pipe left): no further rebase.
+    if (ui::OutputFailed()) return;
     ui::Infof("Rebasing {} onto {}...", wt.Branch, currentBranch);
     errors::Status result = manager.RebaseWorktree(wt, currentBranch);
     if (result.ok()) {

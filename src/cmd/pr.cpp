@@ -97,8 +97,9 @@ GhOutcome createPRWithGH(const std::string& folder, const std::string& branch, c
   }
   title = titleCase(title);
   std::string body = "Created from tandrel session: " + sessionName;
-  // --head names the branch, so gh does not ask where to push it.
-  return runGh(folder, {"pr", "create", "--title", title, "--body", body, "--head", branch});
+  // --head names the branch, so gh does not ask where to push it; one word with the
+  // name, so a name that looks like an option is still read as the value.
+  return runGh(folder, {"pr", "create", "--title", title, "--body", body, "--head=" + branch});
 }
 
 // The address of the pull request that already exists for the folder's branch.

@@ -62,6 +62,8 @@ int Execute(const std::vector<std::string>& args) {
   // A handler that printed a failure ends the run with 1, unless it set a status of its own
   // (work passes its command's on).
   if (status == 0 && ui::FailureReported()) status = 1;
+  // Output that did not all reach its reader is no success, though the command went on.
+  if (status == 0 && ui::OutputFailed()) return 1;
   return status;
 }
 

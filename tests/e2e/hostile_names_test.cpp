@@ -107,7 +107,7 @@ TEST(HostileNames, PrPushesOnlyTheBranch) {
     std::string bin = side / "bin";
     fs::create_directories(bin);
     fs::create_symlink(env.Git(side.path(), {"--exec-path"}) + "/git", bin + "/git");
-    WriteFile(bin + "/gh", "#!/bin/sh\necho https://github.com/o/r/pull/1\n", 0755);
+    WriteFile(bin + "/gh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$0-args\"\necho https://github.com/o/r/pull/1\n", 0755);
     WriteFile(bin + "/which", "#!/bin/sh\ntest -x \"${0%/*}/$1\"\n", 0755);
     WriteFile(bin + "/xdg-open", "#!/bin/sh\n", 0755);
     env.Set("PATH", bin);
@@ -115,6 +115,8 @@ TEST(HostileNames, PrPushesOnlyTheBranch) {
     auto r = env.Tandrel({"pr"}, path);
 
     EXPECT_TRUE(contains(r.out, "✓ Pull request created successfully!\n")) << r.out << r.err;
+    // gh reads the name as the value of --head, never as an option of its own.
+    EXPECT_TRUE(contains(testing_support::ReadFile(bin + "/gh-args"), "\n--head=" + name + "\n"));
     EXPECT_FALSE(fs::exists(hostile.marker));
     EXPECT_EQ(env.Git(origin, {"for-each-ref", "--format=%(refname)", "refs/heads"}),
               "refs/heads/" + name + "\nrefs/heads/colleague\nrefs/heads/main");

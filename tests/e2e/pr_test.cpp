@@ -91,7 +91,7 @@ const std::string kPushed =
     "📝 Creating pull request...\n";
 const std::string kCreateArgs =
     "\npr\ncreate\n--title\nFix Login Page\n--body\nCreated from tandrel session: fix-login-page\n"
-    "--head\nfeature/fix-login-page\n--\n";
+    "--head=feature/fix-login-page\n--\n";
 
 TEST(Pr, PushesCreatesThePullRequestAndOpensIt) {
   PrFixture f;
@@ -284,7 +284,7 @@ TEST(Pr, MainWorktreeOnAFeatureBranchIsTheMainSession) {
   EXPECT_EQ(r.out.rfind("🚀 Creating pull request for session: main\n  Branch: feature/in-main\n", 0), 0u) << r.out;
   EXPECT_EQ(f.GhArgs(), f.repo.path() +
                             "\npr\ncreate\n--title\nMain\n--body\nCreated from tandrel session: main\n"
-                            "--head\nfeature/in-main\n--\n");
+                            "--head=feature/in-main\n--\n");
 }
 
 TEST(Pr, WithoutGhNothingElseIsTried) {

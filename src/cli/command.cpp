@@ -27,28 +27,61 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
 }
 
 void Command::AddBoolFlag(std::string name, char shorthand, bool defaultValue, std::string usage) {
-  flags_.push_back(BoolFlag{std::move(name), shorthand, std::move(usage), defaultValue, defaultValue});
+  Flag flag;
+  flag.name = std::move(name);
+  flag.shorthand = shorthand;
+  flag.usage = std::move(usage);
+  flag.defaultValue = flag.value = defaultValue;
+  flags_.push_back(std::move(flag));
 }
 
-BoolFlag* Command::FindFlag(std::string_view name) {
-  for (BoolFlag& f : flags_) {
+Flag& Command::AddStringFlag(std::string name, char shorthand, std::string valueName, std::string defaultValue,
+                             std::string usage) {
+  Flag flag;
+  flag.name = std::move(name);
+  flag.shorthand = shorthand;
+  flag.usage = std::move(usage);
+  flag.valueName = std::move(valueName);
+  flag.defaultText = flag.text = std::move(defaultValue);
+  flags_.push_back(std::move(flag));
+  return flags_.back();
+}
+
+const Flag* Command::FindFlag(std::string_view name) const {
+  for (const Flag& f : flags_) {
     if (f.name == name) return &f;
   }
   return nullptr;
 }
 
-BoolFlag* Command::FindShorthand(char letter) {
-  for (BoolFlag& f : flags_) {
+Flag* Command::FindFlag(std::string_view name) {
+  return const_cast<Flag*>(static_cast<const Command*>(this)->FindFlag(name));
+}
+
+const Flag* Command::FindShorthand(char letter) const {
+  for (const Flag& f : flags_) {
     if (f.shorthand != 0 && f.shorthand == letter) return &f;
   }
   return nullptr;
 }
 
+Flag* Command::FindShorthand(char letter) {
+  return const_cast<Flag*>(static_cast<const Command*>(this)->FindShorthand(letter));
+}
+
 bool Command::GetBool(std::string_view name) const {
-  for (const BoolFlag& f : flags_) {
-    if (f.name == name) return f.value;
-  }
-  return false;
+  const Flag* f = FindFlag(name);
+  return f != nullptr && !f->TakesValue() && f->value;
+}
+
+std::string Command::GetString(std::string_view name) const {
+  const Flag* f = FindFlag(name);
+  return f != nullptr && f->TakesValue() ? f->text : std::string();
+}
+
+bool Command::Changed(std::string_view name) const {
+  const Flag* f = FindFlag(name);
+  return f != nullptr && f->changed;
 }
 
 }  // namespace cli

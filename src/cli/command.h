@@ -16,15 +16,6 @@ enum class ArgRule {
   AtMost,   // at most ArgCount words
 };
 
-// A boolean flag: "--name", "--name=value", or "-x" for its one-letter form.
-struct BoolFlag {
-  std::string name;
-  char shorthand = 0;  // 0 when it has no one-letter form
-  std::string usage;
-  bool defaultValue = false;
-  bool value = false;
-};
-
 class Command;
 // Called with the selected command and its positional words (flags removed).
 using Handler = std::function<void(Command& cmd, const std::vector<std::string>& args)>;
@@ -33,6 +24,27 @@ using Handler = std::function<void(Command& cmd, const std::vector<std::string>&
 // offered, and only while the command's argument rule takes another word.
 using Completer =
     std::function<std::vector<std::string>(const std::vector<std::string>& args, const std::string& toComplete)>;
+
+// A flag. A boolean one is given as "--name", "--name=value", or "-x" for its one-letter
+// form. One that takes a value (a string flag) as "--name value", "--name=value", "-x value",
+// "-xvalue" or "-x=value"; the word after it is its value whatever it looks like.
+struct Flag {
+  std::string name;
+  char shorthand = 0;  // 0 when it has no one-letter form
+  std::string usage;
+  bool defaultValue = false;
+  bool value = false;
+  // A string flag's value in help ("name" shows "--session <name>"); empty for a boolean.
+  std::string valueName;
+  std::string defaultText;
+  std::string text;
+  bool changed = false;  // given on the command line
+  // The values the completion scripts offer for a string flag (session names, say),
+  // called with the command's positional words so far.
+  Completer completeValue;
+
+  bool TakesValue() const { return !valueName.empty(); }
+};
 
 class Command {
  public:
@@ -60,12 +72,23 @@ class Command {
   Command& AddCommand(std::unique_ptr<Command> child);
 
   void AddBoolFlag(std::string name, char shorthand, bool defaultValue, std::string usage);
-  std::vector<BoolFlag>& Flags() { return flags_; }
-  const std::vector<BoolFlag>& Flags() const { return flags_; }
-  BoolFlag* FindFlag(std::string_view name);
-  BoolFlag* FindShorthand(char letter);
+  // A flag that takes a value, shown in help as "--name <valueName>"; returned so that the
+  // caller can set its completer.
+  Flag& AddStringFlag(std::string name, char shorthand, std::string valueName, std::string defaultValue,
+                      std::string usage);
+  std::vector<Flag>& Flags() { return flags_; }
+  const std::vector<Flag>& Flags() const { return flags_; }
+  Flag* FindFlag(std::string_view name);
+  const Flag* FindFlag(std::string_view name) const;
+  Flag* FindShorthand(char letter);
+  const Flag* FindShorthand(char letter) const;
   // The flag's value after parsing; false for a name the command does not have.
   bool GetBool(std::string_view name) const;
+  // A string flag's value after parsing (its default when not given); empty for a name
+  // the command does not have.
+  std::string GetString(std::string_view name) const;
+  // Whether the flag was given on the command line, whatever its value.
+  bool Changed(std::string_view name) const;
 
   // The process's exit status once the handler returns (0 unless the handler sets it).
   void SetExitStatus(int status) { exitStatus_ = status; }
@@ -74,7 +97,7 @@ class Command {
  private:
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
-  std::vector<BoolFlag> flags_;
+  std::vector<Flag> flags_;
   int exitStatus_ = 0;
 };
 

@@ -78,7 +78,7 @@ void addShell(Command& completion, const ShellScript& parts) {
 std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::string>& given,
                                         const std::string& toComplete) {
   EnsureHelpFlag(cmd);
-  auto isGiven = [&](const BoolFlag& f) {
+  auto isGiven = [&](const Flag& f) {
     for (const std::string& word : given) {
       if (word == "--") break;
       if (word.starts_with("--")) {
@@ -90,11 +90,11 @@ std::vector<std::string> flagCandidates(Command& cmd, const std::vector<std::str
     }
     return false;
   };
-  std::vector<const BoolFlag*> flags;
-  for (const BoolFlag& f : cmd.Flags()) flags.push_back(&f);
-  std::sort(flags.begin(), flags.end(), [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+  std::vector<const Flag*> flags;
+  for (const Flag& f : cmd.Flags()) flags.push_back(&f);
+  std::sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::vector<std::string> candidates;
-  for (const BoolFlag* f : flags) {
+  for (const Flag* f : flags) {
     if (isGiven(*f)) continue;
     if (("--" + f->name).starts_with(toComplete)) candidates.push_back("--" + f->name + "\t" + f->usage);
     if (toComplete == "-" && f->shorthand != 0) candidates.push_back(fmt::format("-{}\t{}", f->shorthand, f->usage));
@@ -128,13 +128,23 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
   }
   Walk walk = FindCommand(root, words);
   Command& cmd = *walk.command;
-  std::vector<std::string> positional = PositionalWords(walk.rest);
+  std::vector<std::string> positional = PositionalWords(cmd, walk.rest);
   bool flagsEnded = std::find(walk.rest.begin(), walk.rest.end(), "--") != walk.rest.end();
+  const Flag* valueOf = cmd.RawArgs ? nullptr : FlagAwaitingValue(cmd, walk.rest);
 
   std::vector<std::string> candidates;
   int directive = kDirectiveNoFileComp;
   if (cmd.RawArgs || (&cmd == &root && cmd.Args == ArgRule::None && !positional.empty())) {
     directive = kDirectiveError;  // nothing to offer after a word that names no command
+  } else if (valueOf != nullptr) {
+    // The word is the flag's value, whatever it begins with.
+    if (valueOf->completeValue) {
+      for (std::string& value : valueOf->completeValue(positional, toComplete)) {
+        if (value.starts_with(toComplete)) candidates.push_back(std::move(value));
+      }
+    } else {
+      directive = kDirectiveDefault;  // let the shell offer file names
+    }
   } else if (toComplete.starts_with("-") && !flagsEnded) {
     candidates = flagCandidates(cmd, walk.rest, toComplete);
   } else {

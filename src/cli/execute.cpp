@@ -37,7 +37,7 @@ std::optional<bool> parseBool(std::string_view value) {
   return std::nullopt;
 }
 
-std::string setFlag(BoolFlag& flag, std::string_view value) {
+std::string setBool(Flag& flag, std::string_view value) {
   std::optional<bool> parsed = parseBool(value);
   if (!parsed) {
     // The flag is named by both its forms when it has two, whichever was typed.
@@ -46,51 +46,89 @@ std::string setFlag(BoolFlag& flag, std::string_view value) {
     return fmt::format(texts::kInvalidBool, QuoteString(value), QuoteString(shownName), QuoteString(value));
   }
   flag.value = *parsed;
+  flag.changed = true;
   return "";
 }
 
-// "--name" or "--name=value".
-std::string parseLongFlag(Command& cmd, std::string_view word) {
+std::string setFlag(Flag& flag, std::string_view value) {
+  if (!flag.TakesValue()) return setBool(flag, value);
+  flag.text = value;
+  flag.changed = true;
+  return "";
+}
+
+// The words of a command line and the one being parsed; a flag that takes a value may
+// take the next word too.
+struct WordCursor {
+  const std::vector<std::string>& words;
+  size_t at = 0;
+
+  const std::string* takeNext() { return at + 1 < words.size() ? &words[++at] : nullptr; }
+};
+
+// "--name", "--name=value", or "--name value" for a flag that takes one.
+std::string parseLongFlag(Command& cmd, WordCursor& cursor) {
+  std::string_view word = cursor.words[cursor.at];
   std::string_view name = word.substr(2);
   if (name.empty() || name[0] == '-' || name[0] == '=') return fmt::format(texts::kBadFlagSyntax, word);
-  std::string_view value = "true";
+  std::optional<std::string_view> value;
   if (size_t eq = name.find('='); eq != std::string_view::npos) {
     value = name.substr(eq + 1);
     name = name.substr(0, eq);
   }
-  BoolFlag* flag = cmd.FindFlag(name);
+  Flag* flag = cmd.FindFlag(name);
   if (flag == nullptr) return fmt::format(texts::kUnknownFlag, name);
-  return setFlag(*flag, value);
+  if (!value && !flag->TakesValue()) value = "true";
+  if (!value) {
+    const std::string* next = cursor.takeNext();
+    if (next == nullptr) return fmt::format(texts::kFlagNeedsValue, word);
+    value = *next;
+  }
+  return setFlag(*flag, *value);
 }
 
-// A group of one-letter flags, "-xyz", the last of which may take "=value".
-std::string parseShortFlags(Command& cmd, std::string_view word) {
-  std::string_view letters = word.substr(1);
+// A group of one-letter flags, "-xyz". The last boolean may take "=value"; a letter that
+// takes a value takes the rest of the group ("-svalue", "-s=value") or else the next word.
+std::string parseShortFlags(Command& cmd, WordCursor& cursor) {
+  std::string_view letters = std::string_view(cursor.words[cursor.at]).substr(1);
   for (size_t i = 0; i < letters.size(); ++i) {
     char letter = letters[i];
-    BoolFlag* flag = cmd.FindShorthand(letter);
+    Flag* flag = cmd.FindShorthand(letter);
     if (flag == nullptr) {
       return fmt::format(texts::kUnknownShorthand, QuoteRune(static_cast<unsigned char>(letter)), letters);
     }
+    if (flag->TakesValue()) {
+      std::string_view rest = letters.substr(i + 1);
+      if (rest.starts_with('=')) return setFlag(*flag, rest.substr(1));
+      if (!rest.empty()) return setFlag(*flag, rest);
+      const std::string* next = cursor.takeNext();
+      if (next == nullptr) {
+        std::string typed = fmt::format(texts::kShorthandInGroup, QuoteRune(static_cast<unsigned char>(letter)), letters);
+        return fmt::format(texts::kFlagNeedsValue, typed);
+      }
+      return setFlag(*flag, *next);
+    }
     if (i + 2 < letters.size() && letters[i + 1] == '=') return setFlag(*flag, letters.substr(i + 2));
     flag->value = true;
+    flag->changed = true;
   }
   return "";
 }
 
 ParsedWords parseFlags(Command& cmd, const std::vector<std::string>& words) {
   ParsedWords parsed;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
+  for (WordCursor cursor{words}; cursor.at < words.size(); ++cursor.at) {
+    const std::string& word = words[cursor.at];
     if (word == "--") {
-      parsed.positional.insert(parsed.positional.end(), words.begin() + static_cast<long>(i) + 1, words.end());
+      parsed.positional.insert(parsed.positional.end(), words.begin() + static_cast<long>(cursor.at) + 1,
+                               words.end());
       break;
     }
     if (!isFlagWord(word)) {
       parsed.positional.push_back(word);
       continue;
     }
-    parsed.error = word[1] == '-' ? parseLongFlag(cmd, word) : parseShortFlags(cmd, word);
+    parsed.error = word[1] == '-' ? parseLongFlag(cmd, cursor) : parseShortFlags(cmd, cursor);
     if (!parsed.error.empty()) break;
   }
   return parsed;
@@ -146,7 +184,7 @@ int failUnknownCommand(Command& cmd, const std::string& word) {
 void runHelp(Command& cmd, const std::vector<std::string>& args) {
   Command& root = RootOf(cmd);
   Walk walk = FindCommand(root, args);
-  if (walk.command == &root && root.Args == ArgRule::None && !PositionalWords(walk.rest).empty()) {
+  if (walk.command == &root && root.Args == ArgRule::None && !PositionalWords(root, walk.rest).empty()) {
     write(stderr, fmt::format(texts::kUnknownHelpTopic, BackQuoteList(args)));
     write(stderr, UsageText(root));
     return;
@@ -160,7 +198,7 @@ std::vector<std::string> completeHelp(Command& cmd, const std::vector<std::strin
                                       const std::string& toComplete) {
   Walk walk = FindCommand(RootOf(cmd), args);
   std::vector<std::string> names;
-  if (!PositionalWords(walk.rest).empty()) return names;
+  if (!PositionalWords(*walk.command, walk.rest).empty()) return names;
   for (const Command* c : ListedCommands(*walk.command)) {
     if (c->Name().rfind(toComplete, 0) == 0) names.push_back(c->Name() + "\t" + c->Short);
   }
@@ -184,6 +222,36 @@ void addParserCommands(Command& root) {
 
 }  // namespace
 
+const Flag* FlagTakingNextWord(const Command& cmd, std::string_view word) {
+  if (!isFlagWord(word)) return nullptr;
+  if (word.starts_with("--")) {
+    std::string_view name = word.substr(2);
+    if (name.find('=') != std::string_view::npos) return nullptr;
+    const Flag* flag = cmd.FindFlag(name);
+    return flag != nullptr && flag->TakesValue() ? flag : nullptr;
+  }
+  std::string_view letters = word.substr(1);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const Flag* flag = cmd.FindShorthand(letters[i]);
+    if (flag == nullptr) return nullptr;
+    // Letters after it are its value.
+    if (flag->TakesValue()) return i + 1 == letters.size() ? flag : nullptr;
+    if (i + 1 < letters.size() && letters[i + 1] == '=') return nullptr;
+  }
+  return nullptr;
+}
+
+const Flag* FlagAwaitingValue(const Command& cmd, const std::vector<std::string>& words) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--") return nullptr;
+    const Flag* flag = FlagTakingNextWord(cmd, words[i]);
+    if (flag == nullptr) continue;
+    if (i + 1 == words.size()) return flag;
+    ++i;  // its value
+  }
+  return nullptr;
+}
+
 Walk FindCommand(Command& root, const std::vector<std::string>& words) {
   Walk walk{&root, {}};
   size_t i = 0;
@@ -192,6 +260,8 @@ Walk FindCommand(Command& root, const std::vector<std::string>& words) {
     if (word == "--") break;
     if (isFlagWord(word)) {
       walk.rest.push_back(word);
+      // A value is no command name, whatever it says.
+      if (FlagTakingNextWord(*walk.command, word) != nullptr && i + 1 < words.size()) walk.rest.push_back(words[++i]);
       continue;
     }
     Command* child = walk.command->FindChild(word);
@@ -207,14 +277,18 @@ Walk FindCommand(Command& root, const std::vector<std::string>& words) {
   return walk;
 }
 
-std::vector<std::string> PositionalWords(const std::vector<std::string>& words) {
+std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<std::string>& words) {
   std::vector<std::string> positional;
   for (size_t i = 0; i < words.size(); ++i) {
     if (words[i] == "--") {
       positional.insert(positional.end(), words.begin() + static_cast<long>(i) + 1, words.end());
       break;
     }
-    if (!isFlagWord(words[i])) positional.push_back(words[i]);
+    if (FlagTakingNextWord(cmd, words[i]) != nullptr) {
+      ++i;  // its value
+    } else if (!isFlagWord(words[i])) {
+      positional.push_back(words[i]);
+    }
   }
   return positional;
 }
@@ -250,7 +324,7 @@ int Execute(Command& root, const std::vector<std::string>& args) {
   }
   // The root takes no words of its own: a leftover word is a command name mistyped.
   if (&cmd == &root && cmd.Args == ArgRule::None) {
-    std::vector<std::string> positional = PositionalWords(walk.rest);
+    std::vector<std::string> positional = PositionalWords(cmd, walk.rest);
     if (!positional.empty()) return failUnknownCommand(cmd, positional.front());
   }
 

@@ -15,22 +15,22 @@ std::string trimTrailingSpace(std::string_view text) {
 }
 
 // One line per flag, sorted by name; the help texts start in one column, three
-// blanks after the longest "-x, --name" or "    --name" part.
+// blanks after the longest "-x, --name" or "    --name" part (with " <value>" for a
+// flag that takes one).
 std::string flagLines(const Command& cmd) {
-  std::vector<const BoolFlag*> flags = SortedFlags(cmd);
+  std::vector<const Flag*> flags = SortedFlags(cmd);
 
   std::vector<std::string> lefts;
   size_t widest = 0;
-  for (const BoolFlag* f : flags) {
+  for (const Flag* f : flags) {
     std::string left = f->shorthand != 0 ? fmt::format("  -{}, --{}", f->shorthand, f->name) : "      --" + f->name;
+    if (f->TakesValue()) left += fmt::format(texts::kFlagValue, f->valueName);
     widest = std::max(widest, left.size());
     lefts.push_back(std::move(left));
   }
   std::string out;
   for (size_t i = 0; i < flags.size(); ++i) {
-    std::string usage = flags[i]->usage;
-    if (flags[i]->defaultValue) usage += texts::kDefaultTrue;
-    out += fmt::format("{:<{}}   {}\n", lefts[i], widest, usage);
+    out += fmt::format("{:<{}}   {}\n", lefts[i], widest, FlagUsage(*flags[i]));
   }
   return trimTrailingSpace(out);
 }
@@ -43,11 +43,19 @@ std::string UseLine(const Command& cmd) {
   return line;
 }
 
-std::vector<const BoolFlag*> SortedFlags(const Command& cmd) {
-  std::vector<const BoolFlag*> flags;
-  for (const BoolFlag& f : cmd.Flags()) flags.push_back(&f);
-  std::sort(flags.begin(), flags.end(), [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+std::vector<const Flag*> SortedFlags(const Command& cmd) {
+  std::vector<const Flag*> flags;
+  for (const Flag& f : cmd.Flags()) flags.push_back(&f);
+  std::sort(flags.begin(), flags.end(), [](const Flag* a, const Flag* b) { return a->name < b->name; });
   return flags;
+}
+
+std::string FlagUsage(const Flag& flag) {
+  if (flag.TakesValue()) {
+    if (flag.defaultText.empty()) return flag.usage;
+    return flag.usage + fmt::format(texts::kDefaultValue, QuoteString(flag.defaultText));
+  }
+  return flag.defaultValue ? flag.usage + std::string(texts::kDefaultTrue) : flag.usage;
 }
 
 void EnsureHelpFlag(Command& cmd) {

@@ -134,17 +134,19 @@ std::string commandEntry(Command& cmd, bool withLong) {
   out += textBlock(cmd.Short);
   std::string longText = trimRight(cmd.Long);
   if (withLong && !longText.empty() && longText != trimRight(cmd.Short)) out += ".PP\n" + textBlock(longText);
-  for (const BoolFlag* f : SortedFlags(cmd)) {
+  for (const Flag* f : SortedFlags(cmd)) {
     out += ".TP\n";
+    // A value in italics after the flag's name: "\fB\-\-session\fR \fIname\fR".
+    std::string value = f->TakesValue() ? fmt::format(" \" \\fI{}\\fR\"", RoffLiteral(f->valueName)) : "";
     if (f->shorthand != 0) {
-      out += fmt::format(".BR \\-{} \", \" \\-\\-{}\n", RoffLiteral(std::string(1, f->shorthand)),
-                         RoffLiteral(f->name));
+      out += fmt::format(".BR \\-{} \", \" \\-\\-{}{}\n", RoffLiteral(std::string(1, f->shorthand)),
+                         RoffLiteral(f->name), value);
+    } else if (f->TakesValue()) {
+      out += fmt::format(".BR \\-\\-{}{}\n", RoffLiteral(f->name), value);
     } else {
       out += fmt::format(".B \\-\\-{}\n", RoffLiteral(f->name));
     }
-    std::string usage = f->usage;
-    if (f->defaultValue) usage += texts::kDefaultTrue;
-    out += textBlock(usage);
+    out += textBlock(FlagUsage(*f));
   }
   return out;
 }

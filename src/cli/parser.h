@@ -17,11 +17,18 @@ struct Walk {
   std::vector<std::string> rest;
 };
 // Starts at `root` and moves into the subcommand named by each positional word;
-// flags are skipped, "--" or a word that names no subcommand ends the walk.
+// flags are skipped (with their values, for the current command's flags that take the next
+// word), "--" or a word that names no subcommand ends the walk.
 Walk FindCommand(Command& root, const std::vector<std::string>& words);
-// The words that are positional by their form alone: every word after "--", and
-// words that do not begin with "-" (or are "-" itself).
-std::vector<std::string> PositionalWords(const std::vector<std::string>& words);
+// The positional words among the words given to `cmd`: every word after "--", and words
+// that do not begin with "-" (or are "-" itself) and are no value of a flag before them.
+std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<std::string>& words);
+// The flag of `cmd` that `word` ("--name", "-s", "-xs") gives without its value, so that
+// the next word is the value; null for any other word.
+const Flag* FlagTakingNextWord(const Command& cmd, std::string_view word);
+// The flag whose value would be the word after `words`: the last word gives a flag that
+// takes the next word (and no "--" came before); null otherwise.
+const Flag* FlagAwaitingValue(const Command& cmd, const std::vector<std::string>& words);
 Command& RootOf(Command& cmd);
 // The parser's own help command, which suggestions leave out.
 bool IsHelpCommand(const Command& cmd);
@@ -37,7 +44,10 @@ std::vector<Command*> ListedCommands(const Command& cmd);
 // The parent's path and the use line, then " [flags]" when the command has flags.
 std::string UseLine(const Command& cmd);
 // The command's flags, sorted by name.
-std::vector<const BoolFlag*> SortedFlags(const Command& cmd);
+std::vector<const Flag*> SortedFlags(const Command& cmd);
+// The flag's help text, with its default when that says something: " (default true)",
+// or the quoted default value of a flag that takes one.
+std::string FlagUsage(const Flag& flag);
 
 // The long description (or the short one), an empty line, and the usage block.
 std::string HelpText(Command& cmd);

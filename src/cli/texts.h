@@ -18,6 +18,9 @@ inline constexpr std::string_view kHelpFlagName = "help";
 inline constexpr char kHelpFlagShorthand = 'h';
 inline constexpr std::string_view kHelpFlagUsage = "help for {}";
 inline constexpr std::string_view kDefaultTrue = " (default true)";
+inline constexpr std::string_view kDefaultValue = " (default {})";
+// After a flag that takes a value, in help: " <name>".
+inline constexpr std::string_view kFlagValue = " <{}>";
 // Command names are padded to this width in command lists, or to the longest name.
 inline constexpr size_t kMinNamePadding = 11;
 
@@ -34,6 +37,9 @@ inline constexpr int kDesktopStartWaitSeconds = 5;
 inline constexpr std::string_view kUnknownFlag = "unknown flag: --{}";
 inline constexpr std::string_view kUnknownShorthand = "unknown shorthand flag: {} in -{}";
 inline constexpr std::string_view kBadFlagSyntax = "bad flag syntax: {}";
+// The flag as typed: "--name", or "'x' in -xyz" for a letter in a group.
+inline constexpr std::string_view kFlagNeedsValue = "flag needs an argument: {}";
+inline constexpr std::string_view kShorthandInGroup = "{} in -{}";
 inline constexpr std::string_view kInvalidBool =
     "invalid argument {} for {} flag: strconv.ParseBool: parsing {}: invalid syntax";
 inline constexpr std::string_view kExactArgs = "accepts {} arg(s), received {}";

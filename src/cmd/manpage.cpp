@@ -19,6 +19,9 @@ constexpr const char* kWrapperText =
 
 The wrapper also completes commands, flags and session names. The completion scripts installed with the program do the same without it; "tandrel completion <shell>" prints them.)TXT";
 
+constexpr const char* kExitStatusText =
+    R"TXT(0 when the command did what was asked, found nothing to do, or was left without a choice (q, esc or ctrl-c in a list). 1 when it printed a "✗" line (also when it did the rest of its work, as cleanup --all does when one removal fails), or when the command line is wrong. work ends with the status of the command it ran, as a shell reports it: its exit status, 128 + N when signal N ended it, 127 when it was not found, 126 when it could not be run. Otherwise ctrl-c, SIGTERM and a closed terminal end tandrel as that signal ends a program.)TXT";
+
 constexpr const char* kSettingsFile = "~/.tandrel/config.yaml";
 constexpr const char* kSettingsText =
     R"TXT(The settings file. It is optional: without it every command uses the defaults. "tandrel config init" writes it with the defaults and "tandrel config" shows it. The prefix under branch (default "feature/") is put in front of every new session's branch name.)TXT";
@@ -44,6 +47,7 @@ std::string ManPageText() {
   page.Source = "tandrel " + info.Version;
   page.Sections = {
       {"SHELL WRAPPER", kWrapperText, {}},
+      {"EXIT STATUS", kExitStatusText, {}},
       {"FILES", "", {{kSettingsFile, kSettingsText}, {kStoreFolder, kStoreText}}},
       {"SEE ALSO", kSeeAlso, {}},
   };

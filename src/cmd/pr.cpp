@@ -188,6 +188,8 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
       printGhFailure("✗ Failed to find the existing pull request: ", pr);
       return;
     }
+    // The pull request the user asked for is there after all: the run succeeded.
+    ui::ForgetReportedFailure();
     ui::Success("✓ Found the existing pull request");
   } else {
     ui::Success("✓ Pull request created successfully!");

@@ -92,6 +92,9 @@ int Execute(const std::vector<std::string>& args) {
   applySettings();
   std::unique_ptr<cli::Command> root = NewRootCmd();
   int status = cli::Execute(*root, args);
+  // A handler that printed a failure ends the run with 1, unless it set a status of its own
+  // (work passes its command's on).
+  if (status == 0 && ui::FailureReported()) status = 1;
   // Output that did not all reach its reader is no success, though the command went on.
   if (status == 0 && ui::OutputFailed()) return 1;
   return status;

@@ -104,6 +104,32 @@ void printHookFailure(const session::Manager& manager) {
   }
 }
 
+namespace {
+
+const session::SessionInfo* findSessionNamed(const std::vector<session::SessionInfo>& sessions,
+                                             const std::string& word) {
+  for (const session::SessionInfo& s : sessions) {
+    if (s.Name == word || s.Branch == word) return &s;
+  }
+  // Every name contains the empty word; it names nothing.
+  if (word.empty()) return nullptr;
+  for (const session::SessionInfo& s : sessions) {
+    if (s.Name.find(word) != std::string::npos) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<session::SessionInfo> namedSessionOrReport(const std::vector<session::SessionInfo>& sessions,
+                                                         const std::string& word) {
+  if (const session::SessionInfo* found = findSessionNamed(sessions, word)) return *found;
+  ui::Errorf("✗ Session '{}' not found", word);
+  ui::Info("Available sessions:");
+  for (const session::SessionInfo& s : sessions) ui::PlainLine(fmt::format("  {} ({})", s.Name, s.Branch));
+  return std::nullopt;
+}
+
 void printErrorWithTip(const errors::Error& err) {
   ui::Errorf("✗ {}", err.Message());
   if (std::string tip = errors::ErrorHint(err); !tip.empty()) ui::Infof("  Tip: {}", tip);

@@ -49,6 +49,13 @@ bool sessionFolderThereOrReport(const session::SessionInfo& s);
 // it did, and what git and the hook printed.
 void printHookFailure(const session::Manager& manager);
 
+// The session `word` names: the first whose name or branch is the word, else the first
+// whose name contains it (case-sensitive, the word taken exactly as typed; the empty word
+// names none). When none, prints "✗ Session '<word>' not found" and the
+// sessions there are, and gives nothing.
+std::optional<session::SessionInfo> namedSessionOrReport(const std::vector<session::SessionInfo>& sessions,
+                                                         const std::string& word);
+
 // "✗ <error>" in errorColor, then "  Tip: <tip>" in infoColor when the error's kind has one.
 void printErrorWithTip(const errors::Error& err);
 

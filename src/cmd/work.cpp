@@ -23,7 +23,10 @@ This command will:
 Examples:
   tandrel work make build
   tandrel work npm test
-  tandrel work python script.py)TXT";
+  tandrel work python script.py
+  tandrel work -s my-feature -- npm test --watch)TXT";
+
+constexpr const char* kSessionFlag = "session";
 
 // Words that only the command interpreter knows, so they cannot be started as programs.
 constexpr std::array<std::string_view, 8> kShellBuiltins = {"dir", "cd", "echo", "type", "set", "if", "for", "call"};
@@ -43,32 +46,26 @@ bool isShellBuiltin(const std::string& name) {
   return std::find(kShellBuiltins.begin(), kShellBuiltins.end(), lower) != kShellBuiltins.end();
 }
 
-// The child uses our own terminal: ctrl-c reaches it while we wait, and its failure is ours.
-errors::Status runInteractive(const std::string& dir, const std::string& program,
-                              const std::vector<std::string>& args) {
-  platform::ProcessResult r = platform::RunProcess(program, args, dir, platform::OutputMode::Interactive);
-  if (!r.ok()) return *r.error;
-  return {};
+// The child uses our own terminal: ctrl-c reaches it while we wait, and its failure is
+// ours. The interpreter gets the words as words: what the user typed is never run as script.
+platform::ProcessResult executeInDir(const std::string& dir, const std::string& name,
+                                     const std::vector<std::string>& args) {
+  if (isShellBuiltin(name)) return platform::RunShellBuiltin(name, args, dir);
+  return platform::RunProcess(name, args, dir, platform::OutputMode::Interactive);
 }
 
-// The interpreter gets the words as words: what the user typed is never run as script.
-errors::Status executeViaShell(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
-  platform::ProcessResult r = platform::RunShellBuiltin(name, args, dir);
-  if (!r.ok()) return *r.error;
-  return {};
-}
-
-errors::Status executeInDir(const std::string& dir, const std::string& name, const std::vector<std::string>& args) {
-  if (isShellBuiltin(name)) return executeViaShell(dir, name, args);
-  return runInteractive(dir, name, args);
+// The session named with --session, or the one picked in the list.
+std::optional<session::SessionInfo> sessionToWorkIn(const cli::Command& cmd, session::Manager& manager) {
+  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(manager, "No active sessions");
+  if (!sessions) return std::nullopt;
+  if (cmd.Changed(kSessionFlag)) return namedSessionOrReport(*sessions, cmd.GetString(kSessionFlag));
+  return chooseSession(std::move(*sessions));
 }
 
 void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
-  std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
-  if (!sessions) return;
-  std::optional<session::SessionInfo> chosen = chooseSession(std::move(*sessions));
+  std::optional<session::SessionInfo> chosen = sessionToWorkIn(cmd, *manager);
   if (!chosen) return;
 
   const std::string& commandName = args[0];
@@ -77,17 +74,26 @@ void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
   ui::Infof("  Location: {}", chosen->Path);
   ui::PlainLine();
 
-  if (errors::Status st = executeInDir(chosen->Path, commandName, commandArgs); !st.ok()) {
-    ui::Errorf("✗ Command execution failed: {}", st.error().Message());
-    cmd.SetExitStatus(1);
+  platform::ProcessResult run = executeInDir(chosen->Path, commandName, commandArgs);
+  if (!run.ok()) {
+    ui::Errorf("✗ Command execution failed: {}", run.error->Message());
+    // As a shell would end: the command's own status, 128 + N for signal N, 127 for a
+    // command not found.
+    cmd.SetExitStatus(run.shellStatus);
   }
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newWorkCmd() {
-  return makeCommand("work <command> [args...]", "Execute a command in a selected worktree session", kWorkLong,
-                     cli::ArgRule::AtLeast, 1, workCommand);
+  auto c = makeCommand("work <command> [args...]", "Execute a command in a selected worktree session", kWorkLong,
+                       cli::ArgRule::AtLeast, 1, workCommand);
+  cli::Flag& session = c->AddStringFlag(kSessionFlag, 's', "name", "",
+                                        "Session to run in, named as for switch (no list is shown)");
+  session.completeValue = [](const std::vector<std::string>&, const std::string& toComplete) {
+    return completeSessionNames({}, toComplete);
+  };
+  return c;
 }
 
 }  // namespace cmd

@@ -22,6 +22,11 @@ struct ProcessResult {
   std::string output;                 // collected text, kept after a failure too
   std::string errorOutput;            // standard error, in Separate mode only
   std::optional<errors::Error> error;  // "exit status N", a signal, or why it could not start
+  // The status a shell would give for the run: the program's own exit status (Windows:
+  // its exit code), 128 + N when signal N ended it, 127 when no program of that name was
+  // found, 126 when one was found but could not be started, and 1 when the run failed for
+  // another reason (its folder could not be entered, say).
+  int shellStatus = 0;
   bool ok() const { return !error.has_value(); }
 };
 

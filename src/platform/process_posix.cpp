@@ -34,6 +34,46 @@ std::string sysError(int err) {
   return text;
 }
 
+// The folders of PATH that programs are looked up in, in order. An empty or relative
+// entry names the working folder, which may be a checkout of someone else's repository:
+// never run a "git" planted there.
+std::vector<std::string> searchFolders() {
+  std::vector<std::string> folders;
+  std::string path = Getenv("PATH");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    if (!dir.empty() && dir.front() == '/') folders.push_back(std::move(dir));
+  }
+  return folders;
+}
+
+// The statuses shells give for a program they could not run.
+constexpr int kNotFoundStatus = 127;
+constexpr int kNotRunnableStatus = 126;
+
+// Whether a shell would find `program` and fail to run it (a file without the right to
+// run it, a folder named as the program) rather than find nothing: LookPath passed over it.
+bool foundButNotRunnable(const std::string& program) {
+  struct stat st {};
+  if (program.find('/') != std::string::npos) return ::stat(program.c_str(), &st) == 0;
+  for (const std::string& dir : searchFolders()) {
+    std::string candidate = dir + "/" + program;
+    if (::stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+  }
+  return false;
+}
+
+// 128 + N for signal N, as shells report it.
+int shellStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
 std::string describeStatus(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
@@ -116,16 +156,7 @@ void readAll(int fd1, std::string& out1, int fd2, std::string& out2) {
 std::string LookPath(const std::string& program) {
   if (program.empty()) return "";
   if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : "";
-  std::string path = Getenv("PATH");
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    start = end + 1;
-    // An empty or relative entry names the working folder, which may be a checkout of
-    // someone else's repository: never run a "git" planted there.
-    if (dir.empty() || dir.front() != '/') continue;
+  for (const std::string& dir : searchFolders()) {
     std::string candidate = dir + "/" + program;
     if (isExecutableFile(candidate)) return candidate;
   }
@@ -138,6 +169,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   std::string path = LookPath(program);
   if (path.empty()) {
     result.error = errors::Error("exec: \"" + program + "\": executable file not found in $PATH");
+    result.shellStatus = foundButNotRunnable(program) ? kNotRunnableStatus : kNotFoundStatus;
     return result;
   }
   // The child changes folder before it starts the program, so a relative program path
@@ -158,6 +190,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     int fds[2];
     if (!makePipe(fds)) {
       result.error = errors::Error("pipe: " + sysError(errno));
+      result.shellStatus = 1;
       return result;
     }
     readEnd.fd = fds[0];
@@ -167,6 +200,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     int fds[2];
     if (!makePipe(fds)) {
       result.error = errors::Error("pipe: " + sysError(errno));
+      result.shellStatus = 1;
       return result;
     }
     errReadEnd.fd = fds[0];
@@ -244,10 +278,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     struct stat st {};
     if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) {
       result.error = errors::Error("chdir " + dir + ": " + sysError(errno));
+      result.shellStatus = 1;
     } else if (!dir.empty() && !S_ISDIR(st.st_mode)) {
       result.error = errors::Error("chdir " + dir + ": " + sysError(ENOTDIR));
+      result.shellStatus = 1;
     } else {
       result.error = errors::Error("fork/exec " + path + ": " + sysError(rc));
+      // A script whose interpreter is missing, as shells count it; else a file that is
+      // there but cannot be run.
+      result.shellStatus = rc == ENOENT ? kNotFoundStatus : kNotRunnableStatus;
     }
     return result;
   }
@@ -266,10 +305,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       result.error = errors::Error("wait: " + sysError(errno));
+      result.shellStatus = 1;
       return result;
     }
   }
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) result.error = errors::Error(describeStatus(status));
+  result.shellStatus = shellStatusOf(status);
   return result;
 }
 

@@ -95,6 +95,11 @@ bool isBatchFile(const std::string& path) {
   return l.ends_with(".bat") || l.ends_with(".cmd");
 }
 
+// The statuses shells give for a program they could not run; the same as on POSIX, so
+// scripts read them alike.
+constexpr int kNotFoundStatus = 127;
+constexpr int kNotRunnableStatus = 126;
+
 std::string describeExitCode(DWORD code) {
   if (code >= 65536) {
     char buf[32];
@@ -174,6 +179,7 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     if (!::CreatePipe(&readEnd.h, &writeEnd.h, &sa, 0)) {
       result.error = errors::Error("pipe: " + SystemMessage(::GetLastError()));
+      result.shellStatus = 1;
       return false;
     }
     ::SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
@@ -254,10 +260,13 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
     DWORD attrsOfDir = dir.empty() ? 0 : ::GetFileAttributesW(wdir.c_str());
     if (!dir.empty() && attrsOfDir == INVALID_FILE_ATTRIBUTES) {
       result.error = errors::Error("chdir " + dir + ": " + SystemMessage(::GetLastError()));
+      result.shellStatus = 1;
     } else if (!dir.empty() && !(attrsOfDir & FILE_ATTRIBUTE_DIRECTORY)) {
       result.error = errors::Error("chdir " + dir + ": " + SystemMessage(ERROR_DIRECTORY));
+      result.shellStatus = 1;
     } else {
       result.error = errors::Error("fork/exec " + application + ": " + SystemMessage(startError));
+      result.shellStatus = kNotRunnableStatus;
     }
     return result;
   }
@@ -283,9 +292,13 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   DWORD code = 0;
   if (!::GetExitCodeProcess(process.h, &code)) {
     result.error = errors::Error("wait: " + SystemMessage(::GetLastError()));
+    result.shellStatus = 1;
     return result;
   }
   if (code != 0) result.error = errors::Error(describeExitCode(code));
+  // Codes of 2^31 and above (an NTSTATUS such as 0xC0000005) come out negative here and
+  // whole again when the program ends with them.
+  result.shellStatus = static_cast<int>(code);
   return result;
 }
 
@@ -295,6 +308,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   std::string path = LookPath(program);
   if (path.empty()) {
     result.error = errors::Error("exec: \"" + program + "\": executable file not found in %PATH%");
+    result.shellStatus = kNotFoundStatus;
     return result;
   }
   // The child starts in `dir`, so a relative program path must be taken from ours.
@@ -309,6 +323,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     std::optional<std::string> quotedPath = QuoteCmdArg(path);
     if (!quotedPath) {
       result.error = errors::Error("fork/exec " + path + ": a batch file's name cannot hold a line break");
+      result.shellStatus = kNotRunnableStatus;
       return result;
     }
     line += *quotedPath;
@@ -316,6 +331,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       std::optional<std::string> quoted = QuoteCmdArg(arg);
       if (!quoted) {
         result.error = errors::Error("fork/exec " + path + ": a batch file's arguments cannot hold line breaks");
+        result.shellStatus = kNotRunnableStatus;
         return result;
       }
       line += ' ';

@@ -270,7 +270,16 @@ errors::Status RunProgram(Model& model) {
         deliver(decoder.Flush());
         continue;
       }
-      if (ready == WAIT_OBJECT_0 + 1) return leave(errors::Error(interruptText(gInterruptType)));
+      if (ready == WAIT_OBJECT_0 + 1) {
+        // The console turns ctrl-c into an event rather than a key: it is the same key a
+        // POSIX terminal hands over, and the model leaves on it as it does there.
+        if (gInterruptType == CTRL_C_EVENT) {
+          ::ResetEvent(gInterruptEvent);
+          deliver(decoder.Feed("\x03"));
+          continue;
+        }
+        return leave(errors::Error(interruptText(gInterruptType)));
+      }
       if (ready != WAIT_OBJECT_0) return leave(errors::Error("failed to read input: " + SystemMessage(::GetLastError())));
       // One record at a time, so nothing past the chosen key is taken: what follows stays
       // for the command run afterwards.

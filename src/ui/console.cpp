@@ -115,6 +115,14 @@ void Color::Print(std::string_view text) const {
   write(StartSequence() + Visible(text) + "\x1b[0m");
 }
 
+namespace {
+bool failureReported = false;
+}  // namespace
+
+void NoteFailure() { failureReported = true; }
+bool FailureReported() { return failureReported; }
+void ForgetReportedFailure() { failureReported = false; }
+
 void Plain(std::string_view text) { write(Visible(text)); }
 
 void PlainLine(std::string_view text) {

@@ -101,9 +101,21 @@ void Recoveryf(fmt::format_string<Args...> f, Args&&... args) {
   RecoveryLine(fmt::format(f, std::forward<Args>(args)...));
 }
 
+// Every line printed with Error or Errorf is a failure of the command: once its handler
+// returns, the program ends with status 1 (unless the handler chose a status of its own).
+// Handlers need not remember it, and a run that failed in one of several steps says so.
+void NoteFailure();
+bool FailureReported();
+// For a handler that recovered from a failure it reported: the run counts as a success
+// again, unless it reports another failure afterwards.
+void ForgetReportedFailure();
+
 inline void Info(std::string_view msg) { infoColor.Println(msg); }
 inline void Success(std::string_view msg) { successColor.Println(msg); }
-inline void Error(std::string_view msg) { errorColor.Println(msg); }
+inline void Error(std::string_view msg) {
+  NoteFailure();
+  errorColor.Println(msg);
+}
 inline void Title(std::string_view msg) { titleColor.Println(msg); }
 
 // The f helpers add the line break before filling, so it sits inside the colour.
@@ -117,6 +129,7 @@ void Successf(fmt::format_string<Args...> f, Args&&... args) {
 }
 template <typename... Args>
 void Errorf(fmt::format_string<Args...> f, Args&&... args) {
+  NoteFailure();
   errorColor.Print(fmt::format(f, std::forward<Args>(args)...) + "\n");
 }
 template <typename... Args>

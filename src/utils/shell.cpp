@@ -41,16 +41,26 @@ constexpr std::string_view kFishInstructions =
 // CDPATH, "-" and names that look like options or stack entries mean nothing; a drive
 // path (C:\... or C:/..., handed back by the Windows build under Git Bash or MSYS) is
 // absolute there and goes as it stands. The file goes away whatever happens, ctrl-c
-// included, and the program's status is returned.
+// included, and also when the terminal closes or the shell is told to end while the
+// program runs (the shell then leaves without coming back to the function, so its exit
+// handling removes the file). The program's status is returned.
 
 constexpr std::string_view kBashWrapper = R"SH(# tandrel shell wrapper function
 tandrel() {
-    local tandrel_tmp='' tandrel_dir='' tandrel_rc=0 tandrel_trap=''
+    local tandrel_tmp='' tandrel_dir='' tandrel_rc=0 tandrel_trap='' tandrel_exit=''
 
     # Keep ctrl-c from leaving the function before the temporary file is gone.
-    tandrel_trap=$(trap -p INT)
+    tandrel_trap=$(trap -p INT EXIT)
     trap : INT
     if tandrel_tmp=$(command mktemp); then
+        # A closed terminal ends the shell on the spot, through its exit trap: that removes
+        # the file, then does what the user's own exit trap does.
+        tandrel_exit=$(trap -p EXIT)
+        tandrel_exit=${tandrel_exit#"trap -- "}
+        eval "tandrel_exit=${tandrel_exit% EXIT}"
+        # shellcheck disable=SC2064
+        trap "command rm -f -- $(printf '%q' "$tandrel_tmp")
+$tandrel_exit" EXIT
         TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel "$@"
         tandrel_rc=$?
         # The whole file: a folder name may end in a line break.
@@ -59,7 +69,7 @@ tandrel() {
     else
         tandrel_rc=1
     fi
-    trap - INT
+    trap - INT EXIT
     if [ -n "$tandrel_trap" ]; then
         eval "$tandrel_trap"
     fi
@@ -81,6 +91,8 @@ tandrel() {
 
     {
         tandrel_tmp=$(command mktemp) || return 1
+        # A closed terminal ends the shell on the spot; its exit hook removes the file.
+        __tandrel_handoff_file=$tandrel_tmp
         TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel "$@"
         tandrel_rc=$?
         # The whole file: a folder name may end in a line break.
@@ -90,6 +102,7 @@ tandrel() {
         if [ -n "$tandrel_tmp" ]; then
             command rm -f -- "$tandrel_tmp"
         fi
+        __tandrel_handoff_file=''
     }
 
     if [ -n "$tandrel_dir" ]; then
@@ -101,6 +114,14 @@ tandrel() {
     fi
     return "$tandrel_rc"
 }
+
+typeset -g __tandrel_handoff_file=''
+__tandrel_remove_handoff_file() {
+    if [ -n "$__tandrel_handoff_file" ]; then
+        command rm -f -- "$__tandrel_handoff_file"
+    fi
+}
+autoload -Uz add-zsh-hook && add-zsh-hook zshexit __tandrel_remove_handoff_file
 )SH";
 
 // compdef exists only once compinit has run; when the wrapper is loaded before that,
@@ -119,14 +140,22 @@ fi
 )SH";
 
 // fish ends a function at ctrl-c, so the files still listed are removed after the
-// command line has run, before the next prompt.
+// command line has run, before the next prompt; and when fish exits, a closed terminal
+// included. A request to end (TERM) kills fish without its exit event: while the program
+// runs, a handler takes it, removes the files once the program is done, and ends fish
+// as the signal would have.
 constexpr std::string_view kFishWrapper = R"SH(# tandrel shell wrapper function
 function tandrel --description 'Run tandrel and move into the folder it hands back'
     set -l tandrel_tmp (command mktemp)
     or return 1
     set -g __tandrel_handoff_files $__tandrel_handoff_files $tandrel_tmp
+    function __tandrel_on_term --on-signal TERM
+        __tandrel_remove_handoff_files
+        kill -s TERM $fish_pid
+    end
     TANDREL_SHELL_WRAPPER=1 TANDREL_HANDOFF_FILE=$tandrel_tmp command tandrel $argv
     set -l tandrel_rc $status
+    functions -e __tandrel_on_term
     # The whole file: a folder name may end in a line break.
     set -l tandrel_dir (string collect -N <$tandrel_tmp)
     command rm -f -- $tandrel_tmp
@@ -148,11 +177,13 @@ function tandrel --description 'Run tandrel and move into the folder it hands ba
     return $tandrel_rc
 end
 
-function __tandrel_remove_handoff_files --on-event fish_postexec
+function __tandrel_remove_handoff_files --on-event fish_postexec --on-event fish_exit
     if set -q __tandrel_handoff_files[1]
         command rm -f -- $__tandrel_handoff_files
         set -e __tandrel_handoff_files
     end
+    # Gone with the run; fish goes back to its own handling of TERM.
+    functions -e __tandrel_on_term
 end
 )SH";
 

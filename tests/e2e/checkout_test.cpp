@@ -61,7 +61,7 @@ TEST_F(Checkout, RefusalsPrintErrorAndTip) {
     auto r = env.Tandrel({"checkout", c.arg}, repo.path());
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
 }
@@ -116,6 +116,7 @@ TEST_F(Checkout, BranchCheckedOutElsewhereNamesWhereAndItsSession) {
     SCOPED_TRACE(c.arg + " in " + c.dir);
     r = env.Tandrel({"checkout", c.arg}, c.dir);
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop", "feature-search")));
   EXPECT_FALSE(fs::exists(StorePath(env, "shop", "hotfix")));
@@ -136,7 +137,7 @@ TEST_F(Checkout, BranchWhoseSessionWouldBeNamedMainIsRefused) {
     repo.Git({"branch", branch});
     auto r = env.Tandrel({"checkout", branch}, repo.path());
     EXPECT_EQ(r.out, "✗ session name main is reserved for the main session\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
   EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(".tandrel"), std::string::npos);

@@ -176,7 +176,7 @@ TEST_F(Cleanup, NameIsMatchedAgainstSessionNamesOnly) {
     SCOPED_TRACE(arg);
     auto r = env.Tandrel({"cleanup", arg}, repo.path(), "y\n");
     EXPECT_EQ(r.out, "✗ Session not found: " + arg + "\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   expectUntouched();
 }
@@ -210,7 +210,8 @@ TEST_F(Cleanup, InvalidOrNoChoiceRemovesNothing) {
     SCOPED_TRACE(i);
     auto r = env.Tandrel({"cleanup"}, repo.path(), cases[i].input);
     EXPECT_EQ(r.out, kMenu + cases[i].after);
-    EXPECT_EQ(r.status, 0);
+    // A wrong answer fails; no answer is leaving the question.
+    EXPECT_EQ(r.status, cases[i].after.empty() ? 0 : 1);
   }
   expectUntouched();
 }
@@ -560,7 +561,7 @@ TEST(CleanupOutsideRepository, SaysSo) {
   for (const auto& args : {std::vector<std::string>{"cleanup"}, {"cleanup", "--all"}}) {
     auto r = env.Tandrel(args, plain.path(), "1\ny\n");
     EXPECT_EQ(r.out, "✗ Not in a git repository\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
@@ -575,7 +576,7 @@ TEST_F(Cleanup, ColoursOnATerminal) {
   PtyProcess p(env, {TandrelBin(), "cleanup"}, repo.path());
   ASSERT_TRUE(p.WaitFor("(or q to quit): ")) << p.Output();
   p.Write("x\n");
-  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Wait(), 1);
   EXPECT_EQ(p.Output(),
             "\x1b[35;1m🗑️  Select session to cleanup:\x1b[0;22m\r\n"
             "\r\n"

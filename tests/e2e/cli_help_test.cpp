@@ -70,7 +70,8 @@ const std::string kWorkUsage = R"(Usage:
   tandrel work <command> [args...] [flags]
 
 Flags:
-  -h, --help   help for work
+  -h, --help             help for work
+  -s, --session <name>   Session to run in, named as for switch (no list is shown)
 )";
 
 const std::string kWorkHelp = R"(Execute a command in a selected worktree session.
@@ -84,6 +85,7 @@ Examples:
   tandrel work make build
   tandrel work npm test
   tandrel work python script.py
+  tandrel work -s my-feature -- npm test --watch
 
 )" + kWorkUsage;
 

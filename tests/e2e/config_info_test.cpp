@@ -131,7 +131,7 @@ TEST_F(ConfigInfo, ConfigWithBadFileShowsOnlyTheError) {
     SCOPED_TRACE(c.text);
     WriteFile(configPath(), c.text);
     auto r = env.Tandrel({"config"}, env.home());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "✗ Failed to load config: " + configPath() + ": " + c.reason + "\n");
   }
 }
@@ -172,7 +172,7 @@ TEST_F(ConfigInfo, ConfigFileThatIsNoSettingsFileIsNotRead) {
     c.make();
 
     auto shown = bounded({"config"}, env.home());
-    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.status, c.reason.empty() ? 0 : 1);
     EXPECT_EQ(shown.out, c.reason.empty() ? configOutput("feature/", "../", true, "default", "main", false, path)
                                           : "✗ Failed to load config: read " + path + ": " + c.reason + "\n");
 
@@ -282,7 +282,7 @@ TEST_F(ConfigInfo, InitKeepsWhatItReplaces) {
 TEST_F(ConfigInfo, InitFailureShowsTheCause) {
   WriteFile(env.home() + "/.tandrel", "a file where the folder belongs");
   auto r = env.Tandrel({"config", "init"}, env.home());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "✗ Failed to create config: mkdir " + env.home() + "/.tandrel: Not a directory\n");
 }
 
@@ -359,10 +359,10 @@ std::string onTerminal(const std::vector<std::string>& lines) {
 TEST_F(ConfigInfo, ColoursOnATerminal) {
   const std::string path = configPath();
   const std::string home = env.home();
-  auto run = [&](std::vector<std::string> args) {
+  auto run = [&](std::vector<std::string> args, int status = 0) {
     args.insert(args.begin(), testing_support::TandrelBin());
     PtyProcess p(env, args, home);
-    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(p.Wait(), status);
     return p.Output();
   };
 
@@ -378,7 +378,7 @@ TEST_F(ConfigInfo, ColoursOnATerminal) {
   EXPECT_EQ(run({"config", "path"}), onTerminal({plain(path)}));
 
   WriteFile(path, "ui: [\n");
-  EXPECT_EQ(run({"config"}),
+  EXPECT_EQ(run({"config"}, 1),
             onTerminal({errorf("✗ Failed to load config: " + path +
                                ": line 2, column 1: end of sequence flow not found")}));
 

@@ -122,7 +122,8 @@ TEST_F(Create, RefusedInputCreatesNothing) {
     auto r = env.Tandrel({}, repo.path(), cases[i].input);
     EXPECT_EQ(r.out, cases[i].out);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    // A refused answer fails; no answer is leaving the question.
+    EXPECT_EQ(r.status, cases[i].out == kPrompt ? 0 : 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
   EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
@@ -148,7 +149,7 @@ TEST_F(Create, ExistingBranchPrintsErrorBranchTheWayOnAndTip) {
                        "  Branch: feature/add-login\n"
                        "  Make a session from it: tandrel checkout feature/add-login\n"
                        "  Tip: Use 'git branch -D <branch>' to delete it first\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(StorePath(env, "shop", "add-login")));
 
   // The offered command does what it says.
@@ -184,7 +185,7 @@ TEST_F(Create, AlreadyOnTheBranchPrintsTipWithoutBranchLine) {
   EXPECT_EQ(r.out, kPrompt +
                        "✗ already on branch: feature/add-login\n"
                        "  Tip: Switch to main/master branch first, or use a different description\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Create, ExistingSessionFolderLeavesNoBranch) {
@@ -207,7 +208,7 @@ TEST_F(Create, FailedWorktreeStepTakesTheNewBranchAway) {
   EXPECT_EQ(r.out.rfind(kPrompt + "✗ failed to create worktree: ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("already registered"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(HasBranch(repo, "feature/add-login"));
 }
 
@@ -297,7 +298,7 @@ TEST(CreateMainName, IsRefusedBeforeAnythingIsMade) {
     SCOPED_TRACE(description);
     auto r = env.Tandrel({}, repo.path(), description + "\n");
     EXPECT_EQ(r.out, kPrompt + "✗ session name main is reserved for the main session\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(HasBranch(repo, "feature/main"));
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));

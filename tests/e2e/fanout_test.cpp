@@ -306,7 +306,7 @@ TEST(Fanout, PlanLinesCarryTheirColoursOnATerminal) {
   f.repo.Commit("a2", ahead);
 
   testing_support::PtyProcess p(f.env, {testing_support::TandrelBin(), "fanout"}, f.repo.path(), 24, 300);
-  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Wait(), 1);  // refused
 
   // On a terminal "\n" arrives as "\r\n"; a format's own line break sits before the reset.
   const std::string e = "\x1b[";

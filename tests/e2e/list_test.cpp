@@ -230,11 +230,11 @@ TEST_F(ListTest, NoSessionsAndFailures) {
 
   env.Git(repo.path(), {"checkout", "-q", "main"});
   auto closed = env.Run({"sh", "-c", "exec \"$0\" list <&-", testing_support::TandrelBin()}, repo.path());
-  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.out, "✗ Failed to run selector: standard input is closed\n");
 
   auto outside = env.Tandrel({"list"}, env.home());
-  EXPECT_EQ(outside.status, 0);
+  EXPECT_EQ(outside.status, 1);
   EXPECT_EQ(outside.out, "✗ Not in a git repository\n");
 }
 

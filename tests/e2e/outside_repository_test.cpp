@@ -27,7 +27,7 @@ TEST(OutsideARepository, SaysSoBeforeAskingOrMakingAnything) {
     SCOPED_TRACE(args.empty() ? "create" : args[0]);
     auto r = env.Tandrel(args, plain.path(), "add login\nyes\n");
     EXPECT_EQ(r.out, "✗ Not in a git repository\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(std::filesystem::exists(env.home() + "/.tandrel"));
 }

@@ -120,6 +120,7 @@ TEST(Pr, WhatGhSaysAndWhatIsOpened) {
     std::map<std::string, std::string> gh;  // the stand-in's variables
     std::string tail;                        // stdout after "📝 Creating pull request...\n"
     std::string opened;                      // the address the opener received; empty when it never ran
+    int status = 1;
   };
   const std::string created = "✓ Pull request created successfully!\n";
   const std::string opening = "🌐 Opening PR in browser...\n";
@@ -130,11 +131,11 @@ TEST(Pr, WhatGhSaysAndWhatIsOpened) {
       {"address among notes",
        {{"GH_OUTPUT", "note\n  https://github.com/o/r/pull/8  \nmore\n"}},
        created + "  URL: https://github.com/o/r/pull/8\n" + opening,
-       "https://github.com/o/r/pull/8"},
+       "https://github.com/o/r/pull/8", 0},
       {"another host's address",
        {{"GH_OUTPUT", "https://ghe.example.com/o/r/pull/3\n"}},
        created + "  URL: https://ghe.example.com/o/r/pull/3\n" + opening,
-       "https://ghe.example.com/o/r/pull/3"},
+       "https://ghe.example.com/o/r/pull/3", 0},
       {"nothing printed", {{"GH_OUTPUT", ""}, {"GH_ERROR", ""}},
        "✗ Failed to create PR: no pull request address in gh's output\n", ""},
       {"no address, only words",
@@ -161,7 +162,7 @@ TEST(Pr, WhatGhSaysAndWhatIsOpened) {
        "✓ Found the existing pull request\n"
        "  URL: https://github.com/o/r/pull/5\n" +
            opening,
-       "https://github.com/o/r/pull/5"},
+       "https://github.com/o/r/pull/5", 0},  // the pull request asked for is there
       {"already exists, but gh cannot find it",
        {{"GH_STATUS", "1"},
         {"GH_ERROR", exists},
@@ -182,7 +183,7 @@ TEST(Pr, WhatGhSaysAndWhatIsOpened) {
     auto r = f.env.Tandrel({"pr"}, f.session);
 
     EXPECT_EQ(r.out, kPushed + c.tail);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(std::filesystem::exists(f.side / "opened"), !c.opened.empty());
     if (!c.opened.empty()) {
       EXPECT_EQ(f.Opened(), "xdg-open\n" + c.opened + "\n");
@@ -233,6 +234,8 @@ TEST(Pr, TheSystemsOwnOpenerFirst) {
 
     EXPECT_EQ(r.out, kPushed + "✓ Pull request created successfully!\n  URL: " + address +
                          "\n🌐 Opening PR in browser...\n" + c.tail);
+    // The pull request is made, but the run ends with the failure to open it.
+    EXPECT_EQ(r.status, c.tail.empty() ? 0 : 1);
     EXPECT_EQ(std::filesystem::exists(f.side / "opened"), !c.opened.empty());
     if (!c.opened.empty()) {
       EXPECT_EQ(f.Opened(), c.opened);
@@ -263,7 +266,7 @@ TEST(Pr, ChecksStopBeforeAnythingIsPushed) {
     SCOPED_TRACE(c.dir);
     auto r = f.env.Tandrel({"pr"}, c.dir);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(f.OriginBranches(), "");
   EXPECT_FALSE(f.GhRan());

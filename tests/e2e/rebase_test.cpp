@@ -188,7 +188,7 @@ TEST(Rebase, RefusalsChangeNothing) {
     SCOPED_TRACE(c.name);
     auto r = f.env.Tandrel(c.args, c.dir.empty() ? f.repo.path() : c.dir, c.input);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(f.Head(f.feature), featureHead);
   EXPECT_EQ(f.Head(f.repo.path()), mainHead);
@@ -301,7 +301,7 @@ TEST(Rebase, OutsideARepository) {
   TestEnv env;
   auto r = env.Tandrel({"rebase"}, env.home());
   EXPECT_EQ(r.out, "✗ Not in a git repository\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

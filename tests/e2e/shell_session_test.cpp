@@ -172,6 +172,40 @@ TEST_P(ShellSession, TabCompletesCommandsAndSessions) {
   EXPECT_TRUE(sh->WaitFor("ll", mark)) << sh->Output();
   sh->Type("\x15");
   sh->Sync();
+
+  // The session named to work, in both forms of the flag.
+  for (const char* flag : {"-s", "--session"}) {
+    SCOPED_TRACE(flag);
+    mark = sh->Mark();
+    sh->Type(std::string("tandrel work ") + flag + " alp\t-- true\r");
+    EXPECT_EQ(sh->Report().status, 0);
+    EXPECT_NE(sh->OutputSince(mark).find("→ Executing in session 'alpha': true \n"), std::string::npos)
+        << sh->OutputSince(mark);
+  }
+}
+
+// The program's status reaches the shell: "&&" goes on after a success only, and work
+// passes its command's own status on.
+TEST_P(ShellSession, StatusesPassThroughTheWrapper) {
+  auto sh = start(repo.path());
+  struct Case {
+    std::string command;
+    int status;
+  };
+  const Case cases[] = {
+      {"tandrel switch nosuch && echo went on", 1},
+      {"tandrel cleanup nosuch && echo went on", 1},
+      {"tandrel work -s beta -- sh -c 'exit 7' && echo went on", 7},
+      {"tandrel work -s beta -- no-such-program && echo went on", 127},
+      {"tandrel switch beta && echo went on", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    size_t mark = sh->Mark();
+    sh->Type(c.command + "\r");
+    EXPECT_EQ(sh->Report().status, c.status);
+    EXPECT_EQ(sh->OutputSince(mark).find("\nwent on\n") != std::string::npos, c.status == 0) << sh->OutputSince(mark);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellSession, testing::ValuesIn(testing_support::kWrapperShells),

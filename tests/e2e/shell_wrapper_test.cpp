@@ -1,6 +1,7 @@
 // shell-init and the wrapper it prints, run in real bash, zsh and fish against a stand-in
 // for the program that hands back hostile folder names and prints hostile output.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -149,6 +150,7 @@ fi
 printf '%s\n' "$TANDREL_SHELL_WRAPPER" > "$FAKE_DIR/wrapper"
 printf '%s\n' "$TANDREL_HANDOFF_FILE" > "$FAKE_DIR/handoff-file"
 printf '%s\n' "$@" > "$FAKE_DIR/args"
+if [ -e "$FAKE_DIR/term-shell" ]; then kill -TERM "$PPID"; fi
 if [ -e "$FAKE_DIR/wait" ]; then
   echo waiting
   read -r line
@@ -438,6 +440,50 @@ TEST_P(ShellWrapper, CtrlCStillRemovesTheTemporaryFile) {
     // The user's own trap is back.
     sh.Line("trap -p INT");
     EXPECT_NE(sh.Output().find("trap -- 'echo user trap' SIGINT"), std::string::npos) << sh.Output();
+  }
+}
+
+// The terminal is closed while the program runs: the shell ends, and the temporary file
+// goes with it (bash's exit trap of the user's still runs).
+TEST_P(ShellWrapper, ClosingTheTerminalStillRemovesTheTemporaryFile) {
+  WriteFile(fakeDir_ + "/wait", "");
+  InteractiveShell sh(env_, shell(), start_);
+  sh.Line(fish() ? "source $WRAPPER" : ". \"$WRAPPER\"");
+  if (shell() == "bash") sh.Line("trap 'echo ran > \"$FAKE_DIR/exit-trap\"' EXIT");
+  sh.Type("tandrel create x\r");
+  ASSERT_TRUE(sh.WaitFor("waiting"));
+  std::string handoff = fakeFile("handoff-file");
+  handoff.pop_back();  // the line break
+  EXPECT_TRUE(fs::exists(handoff));
+
+  EXPECT_NE(sh.HangUp(), -1) << sh.Output();
+  EXPECT_FALSE(fs::exists(handoff));
+  if (shell() == "bash") {
+    EXPECT_EQ(fakeFile("exit-trap"), "ran\n");
+  }
+}
+
+// The shell is told to end (TERM) while the program runs. Interactive bash and zsh take
+// no notice, as always; fish ends, once the program has. The temporary file goes.
+TEST_P(ShellWrapper, TermStillRemovesTheTemporaryFile) {
+  WriteFile(fakeDir_ + "/wait", "");
+  WriteFile(fakeDir_ + "/term-shell", "");
+  InteractiveShell sh(env_, shell(), start_);
+  sh.Line(fish() ? "source $WRAPPER" : ". \"$WRAPPER\"");
+  if (shell() == "bash") sh.Line("trap 'echo user trap' EXIT");
+  sh.Type("tandrel create x\r");
+  ASSERT_TRUE(sh.WaitFor("waiting"));
+  sh.Type("\r");  // the line the program waits for
+  if (fish()) {
+    EXPECT_EQ(sh.Wait(), 128 + SIGTERM) << sh.Output();
+  } else {
+    EXPECT_EQ(sh.Report().pwd, start_);
+  }
+  EXPECT_TRUE(fs::is_empty(tmpDir_));
+  if (shell() == "bash") {
+    // The user's own exit trap is back.
+    sh.Line("trap -p EXIT");
+    EXPECT_NE(sh.Output().find("trap -- 'echo user trap' EXIT"), std::string::npos) << sh.Output();
   }
 }
 

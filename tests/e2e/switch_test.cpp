@@ -81,7 +81,7 @@ TEST_F(Switch, WordsInNoNameAreNotFound) {
                          "  main (main)\n"
                          "  alpha (feature/alpha)\n"
                          "  beta (feature/beta)\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
@@ -123,7 +123,7 @@ TEST(SwitchOutsideRepository, SaysSo) {
   TempDir plain;
   auto r = env.Tandrel({"switch", "x"}, plain.path());
   EXPECT_EQ(r.out, "✗ Not in a git repository\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -79,28 +79,74 @@ TEST_F(WorkTest, BuiltinsRunThroughTheInterpreterWithWordsAsData) {
   }
 }
 
-TEST_F(WorkTest, AFailingCommandEndsWithStatusOne) {
+// tandrel ends as a shell would after the command: with its status, 128 + N when signal N
+// ended it, 127 when there is no such program, 126 when there is one that cannot run.
+TEST_F(WorkTest, AFailingCommandEndsWithItsOwnStatus) {
+  const std::string tools = repo.path() + "/tools";
+  std::filesystem::create_directories(tools + "/a-folder");
+  testing_support::WriteFile(tools + "/not-runnable", "echo never\n", 0644);
+  testing_support::WriteFile(tools + "/no-interpreter", "#!/no/such/interpreter\n", 0755);
+  env.PrependPath(tools);
   struct Case {
     std::vector<std::string> words;
     std::string message;
+    int status;
   } cases[] = {
-      {{"sh", "-c", "echo partial; exit 3"}, "partial\n✗ Command execution failed: exit status 3\n"},
-      {{"sh", "-c", "kill -TERM $$"}, "✗ Command execution failed: signal: terminated\n"},
+      {{"sh", "-c", "echo partial; exit 3"}, "partial\n✗ Command execution failed: exit status 3\n", 3},
+      {{"sh", "-c", "exit 255"}, "✗ Command execution failed: exit status 255\n", 255},
+      {{"sh", "-c", "kill -TERM $$"}, "✗ Command execution failed: signal: terminated\n", 143},
+      {{"sh", "-c", "kill -KILL $$"}, "✗ Command execution failed: signal: killed\n", 137},
       {{"no-such-program-xyz"},
-       "✗ Command execution failed: exec: \"no-such-program-xyz\": executable file not found in $PATH\n"},
-      {{"ECHO", "x"}, "✗ Command execution failed: exit status 127\n"},  // sh knows echo, not ECHO
+       "✗ Command execution failed: exec: \"no-such-program-xyz\": executable file not found in $PATH\n", 127},
+      {{"ECHO", "x"}, "✗ Command execution failed: exit status 127\n", 127},  // sh knows echo, not ECHO
       // Grammar words are no commands once they are data.
-      {{"for", "i", "in", "1;", "do", "echo", "$i;", "done"}, "✗ Command execution failed: exit status 127\n"},
+      {{"for", "i", "in", "1;", "do", "echo", "$i;", "done"}, "✗ Command execution failed: exit status 127\n", 127},
+      // There, but not to be run: by its name on PATH, by its path, a folder.
+      {{"not-runnable"},
+       "✗ Command execution failed: exec: \"not-runnable\": executable file not found in $PATH\n", 126},
+      {{tools + "/not-runnable"},
+       "✗ Command execution failed: exec: \"" + tools + "/not-runnable\": executable file not found in $PATH\n",
+       126},
+      {{tools + "/a-folder"},
+       "✗ Command execution failed: exec: \"" + tools + "/a-folder\": executable file not found in $PATH\n", 126},
+      // A script whose interpreter is missing counts as not found, as in bash.
+      {{"no-interpreter"},
+       "✗ Command execution failed: fork/exec " + tools + "/no-interpreter: no such file or directory\n", 127},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     std::vector<std::string> args = {"work", "--"};
     args.insert(args.end(), c.words.begin(), c.words.end());
     auto r = env.Tandrel(args, repo.path(), "\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     std::string out = r.out;
     ASSERT_GE(out.size(), c.message.size());
     EXPECT_EQ(out.substr(out.size() - c.message.size()), c.message) << out;
+  }
+}
+
+// With --session no list is shown: the session is named as switch names it.
+TEST_F(WorkTest, NamedSessionRunsWithoutTheList) {
+  struct Case {
+    std::vector<std::string> flag;
+    std::string session, path;
+  };
+  const Case cases[] = {
+      {{"-s", "alpha"}, "alpha", alpha},
+      {{"--session", "feature/alpha"}, "alpha", alpha},  // its branch
+      {{"--session=alp"}, "alpha", alpha},               // part of its name
+      {{"-smain"}, "main", repo.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.flag));
+    std::vector<std::string> args = {"work"};
+    args.insert(args.end(), c.flag.begin(), c.flag.end());
+    args.insert(args.end(), {"--", "sh", "-c", "pwd; exit 0", "-x"});
+    // Nothing is read: the input is the command's.
+    auto r = env.Tandrel(args, repo.path(), "q");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, fmt::format("→ Executing in session '{}': sh -c pwd; exit 0 -x\n  Location: {}\n\n{}\n",
+                                 c.session, c.path, c.path));
   }
 }
 
@@ -127,7 +173,7 @@ TEST_F(WorkTest, CtrlCGoesToTheCommand) {
             std::string::npos)
       << p.Output();
   p.Write("\x03");
-  EXPECT_EQ(p.Wait(), 1);
+  EXPECT_EQ(p.Wait(), 128 + 2);  // as the command ended: by SIGINT
   EXPECT_NE(p.Output().find("\x1b[31m✗ Command execution failed: signal: interrupt\r\n\x1b[0m"), std::string::npos)
       << p.Output();
 }

@@ -164,6 +164,13 @@ int PtyProcess::Wait(int timeoutMs) {
   return -1;
 }
 
+int PtyProcess::HangUp(int timeoutMs) {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  masterOpen_ = false;
+  return Wait(timeoutMs);
+}
+
 void PtyProcess::Resize(int rows, int cols) {
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows);

@@ -43,6 +43,10 @@ class PtyProcess {
   // Reads to the end and returns the exit status (128 + signal when killed; -1 on time-out).
   int Wait(int timeoutMs = 10000);
   void Resize(int rows, int cols);
+  // Closes this side of the terminal, as a terminal window that is closed does: the
+  // kernel hangs the terminal up and sends SIGHUP to the session's leader. Then waits as
+  // Wait does.
+  int HangUp(int timeoutMs = 10000);
   // Everything the program wrote so far (the pty turns "\n" into "\r\n"); with
   // stdoutToPipe, what came through the pipe.
   const std::string& Output() const { return output_; }

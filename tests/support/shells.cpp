@@ -2,6 +2,7 @@
 #include "support/shells.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -63,6 +64,8 @@ void InteractiveShell::Interrupt() {
   pty_.Write("\x03");
   ASSERT_TRUE(pty_.WaitFor("@" + std::to_string(marks_ + 1000) + "> ", 10000, before)) << Output();
 }
+
+void InteractiveShell::Signal(int signal) { ::kill(pty_.Pid(), signal); }
 
 InteractiveShell::State InteractiveShell::Report() {
   ++marks_;

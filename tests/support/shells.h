@@ -40,6 +40,14 @@ class InteractiveShell {
   // Presses ctrl-c and waits for the prompt to come back, before any further key.
   void Interrupt();
 
+  // Closes the terminal and waits for the shell to end; its status (128 + signal when a
+  // signal ended it), -1 when it did not end.
+  int HangUp() { return pty_.HangUp(); }
+  // Sends the shell a signal; waits for nothing.
+  void Signal(int signal);
+  // Waits for the shell to end on its own; its status as HangUp gives it.
+  int Wait() { return pty_.Wait(); }
+
   // The last command's status and the shell's folder.
   struct State {
     int status = -1;

@@ -190,12 +190,12 @@ TEST_F(WindowsWork, RunsAProgramWithItsWordsInTheSessionsFolder) {
   env.Set("TEST_EXIT_STATUS", "3");
   r = work({printArgs});
   EXPECT_EQ(r.out, header(printArgs + " ") + "✗ Command execution failed: exit status 3\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 3);  // the command's own
 
   r = work({"no-such-program"});
   EXPECT_EQ(r.out, header("no-such-program ") +
                        "✗ Command execution failed: exec: \"no-such-program\": executable file not found in %PATH%\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 127);  // as shells say it
 }
 
 TEST_F(WindowsWork, CmdsOwnWordsGoToCmdWhateverTheirCase) {

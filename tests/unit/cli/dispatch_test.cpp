@@ -60,6 +60,9 @@ TEST(Dispatch, HandlerGetsItsPositionalWords) {
       {{"checkout", "config"}, "tandrel checkout", {"config"}, false},
       {{"work", "--", "npm", "test", "--watch"}, "tandrel work", {"npm", "test", "--watch"}, false},
       {{"work", "make", "-", ""}, "tandrel work", {"make", "-", ""}, false},
+      // The session's name is the flag's value, not the command's first word.
+      {{"work", "-s", "config", "--", "make", "-j4"}, "tandrel work", {"make", "-j4"}, false},
+      {{"work", "make", "--session=alpha"}, "tandrel work", {"make"}, false},
       {{"config", "anything"}, "tandrel config", {"anything"}, false},
       {{"config", "path", "extra"}, "tandrel config path", {"extra"}, false},
       {{"config", "init"}, "tandrel config init", {}, false},

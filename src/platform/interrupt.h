@@ -17,6 +17,22 @@ class InterruptScope {
   InterruptScope& operator=(const InterruptScope&) = delete;
 };
 
+// While one lives, the programs this thread starts are out of reach of the terminal's
+// ctrl-c and hang-up, as they are once an interrupt was recorded: for a step that must
+// never stop halfway, such as git deleting a folder. The program itself still records an
+// interrupt (under an InterruptScope) and stops after the step. Scopes nest.
+class ShieldedChildren {
+ public:
+  ShieldedChildren();
+  ~ShieldedChildren();
+  ShieldedChildren(const ShieldedChildren&) = delete;
+  ShieldedChildren& operator=(const ShieldedChildren&) = delete;
+};
+
+// Whether the children this thread starts now are to be out of reach of the terminal's
+// interrupts: an interrupt was recorded, or a ShieldedChildren scope lives.
+bool ShieldChildren();
+
 // Whether an interrupt came during a scope of this run. It stays recorded after the
 // scope ends, so the end of the program can report it. From then on the children the
 // program starts (to undo what was left halfway) are out of reach of the terminal's

@@ -16,6 +16,11 @@ void printWayOnFromBranch(session::Manager& manager, const std::string& branchNa
   if (auto sessions = manager.ListSessions(); sessions) {
     for (const session::SessionInfo& s : *sessions) {
       if (s.Branch == branchName) {
+        // A removal stopped halfway: there is nothing to go to, only a cleanup to finish.
+        if (session::IsHalfRemoved(s.Path)) {
+          ui::Infof("  Or finish removing its session: tandrel cleanup {}", s.Name);
+          return;
+        }
         ui::Infof("  Or go to its session: tandrel switch {}", s.Name);
         return;
       }

@@ -17,6 +17,9 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir);
 // last element names the repository (from a subfolder git answers "../../.git").
 errors::Result<std::string> ResolveMainRepoPath(const std::string& dir);
 bool IsGitRepository(const std::string& dir);
+// The repository's common git folder (the main worktree's .git folder, or a bare
+// repository's own), made absolute against `dir` when git answers relatively.
+errors::Result<std::string> GetCommonDir(const std::string& dir);
 // The branch checked out in `dir`; empty when HEAD is detached.
 errors::Result<std::string> GetCurrentBranch(const std::string& dir);
 // Changes of any kind in `dir`: tracked files edited or staged, or untracked files (as

@@ -15,6 +15,10 @@
 #include "errors/errors.h"
 #include "session/store.h"
 
+namespace platform {
+class LockFile;
+}
+
 namespace session {
 
 // What removing a session kept of the user's work, so that the command can tell how to
@@ -25,12 +29,20 @@ struct SessionRemoval {
   // The last commit of a branch deleted by force because git counted it unmerged; empty
   // when the branch stays or went as merged.
   std::string DeletedBranchCommit;
+  // Where the files an earlier, interrupted removal left in the session's folder went
+  // (the trash); empty when the folder was whole or gone.
+  std::string TrashFolder;
   // Why the removal stopped. A stash made before the failure is reported all the same.
   std::optional<errors::Error> Failure;
   // An interrupt came while the removal ran; the caller starts nothing more.
   bool Interrupted = false;
   bool ok() const { return !Failure.has_value(); }
 };
+
+// Whether the worktree folder at `path` was left halfway by a removal that was killed:
+// the folder is there, but its .git file is gone, so git no longer takes it for a
+// worktree. Cleanup finishes such a removal.
+bool IsHalfRemoved(const std::string& path);
 
 // One worktree of the repository, a session or not.
 struct WorktreeInfo {
@@ -138,7 +150,9 @@ class Manager {
   // Saves the worktree's uncommitted work in a stash, removes the worktree by force and,
   // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
   // is removed when the work could not be saved. Runs in the main folder, as the
-  // manager's own folder may be the session that goes.
+  // manager's own folder may be the session that goes. An interrupt never stops git's
+  // removal halfway; a removal an earlier run left halfway is finished, what was left
+  // of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
   // Makes "main", or failing that "master", the branch of the manager's folder; gives
   // the one it switched to. The word is only ever taken as a branch.
@@ -192,6 +206,15 @@ class Manager {
   errors::Error firstError(errors::Error err);
   // RemoveSession's steps, under the interrupt scope it opens.
   SessionRemoval removeSessionSteps(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // Takes the repository's lock for the rest of the manager's life, before the first
+  // step that changes the repository: one tandrel at a time changes a repository. Waits
+  // a while for another holder; then fails naming it.
+  errors::Status lockRepository();
+  // The repository's common git folder, where the lock lives.
+  errors::Result<std::string> commonGitDir();
+  // Removes the session's folder and git's record of it (RemoveSession's removal step).
+  errors::Status removeWorktreeFolder(const std::string& mainPath, const std::string& sessionPath,
+                                      SessionRemoval& removal);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty
@@ -201,6 +224,7 @@ class Manager {
 
   std::string folder_;
   std::unique_ptr<Facts> facts_;
+  std::unique_ptr<platform::LockFile> lock_;
 };
 
 inline Manager NewManager(const std::string& folder) { return Manager(folder); }

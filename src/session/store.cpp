@@ -56,6 +56,12 @@ errors::Result<std::string> SessionFolder(std::string_view repoName, std::string
   return platform::JoinPath({*home, config::kFolderName, kStoreFolderName, repoName, slug});
 }
 
+errors::Result<std::string> TrashFolder(std::string_view repoName) {
+  errors::Result<std::string> home = platform::HomeDir();
+  if (!home.ok()) return errors::Wrap(home.error(), "failed to get home directory");
+  return platform::JoinPath({*home, config::kFolderName, "trash", repoName});
+}
+
 std::string ShownSessionFolder(std::string_view repoName, std::string_view slug) {
   std::string shown = "~/";
   shown += config::kFolderName;

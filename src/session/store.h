@@ -33,6 +33,9 @@ std::string StoreFolderIn(std::string_view programFolder);
 // A session's folder, ~/.tandrel/worktrees/<repoName>/<slug>; with an empty slug, the
 // repository's folder in the store. Fails when there is no home folder.
 errors::Result<std::string> SessionFolder(std::string_view repoName, std::string_view slug);
+// Where cleanup puts what an interrupted removal left of this repository's sessions,
+// ~/.tandrel/trash/<repoName>. Fails when there is no home folder.
+errors::Result<std::string> TrashFolder(std::string_view repoName);
 // The same folder as messages show it: "~/.tandrel/worktrees/<repoName>/<slug>".
 std::string ShownSessionFolder(std::string_view repoName, std::string_view slug);
 

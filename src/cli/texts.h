@@ -74,7 +74,73 @@ inline constexpr std::string_view kBashScriptHeader = R"SH(# bash completion for
 # or in a file that your ~/.bashrc sources.
 
 )SH";
-inline constexpr std::string_view kBashScriptBody = R"SH(__@FUNC@_complete() {
+inline constexpr std::string_view kBashScriptBody = R"SH(# The value of the word at the cursor as typed ($1: quotes and backslashes taken away)
+# into the caller's value; into quote the quote it leaves open (' or " or nothing), and
+# into before the value of what comes ahead of that quote, where bash inserts from.
+__@FUNC@_unquote() {
+    local word=$1 c
+    value='' quote='' before=''
+    while [[ -n $word ]]; do
+        c=${word:0:1}
+        word=${word:1}
+        if [[ $quote == "'" ]]; then
+            if [[ $c == "'" ]]; then
+                quote=''
+            else
+                value+=$c
+            fi
+        elif [[ $quote == '"' ]]; then
+            if [[ $c == '"' ]]; then
+                quote=''
+            elif [[ $c == "\\" && $word == [\$\`\"\\]* ]]; then
+                value+=${word:0:1}
+                word=${word:1}
+            else
+                value+=$c
+            fi
+        elif [[ $c == "'" || $c == '"' ]]; then
+            quote=$c
+            before=$value
+        elif [[ $c == "\\" ]]; then
+            value+=${word:0:1}
+            word=${word:1}
+        else
+            value+=$c
+        fi
+    done
+}
+
+# $1 quoted for the place the word at the cursor leaves it in ($quote and $before, as
+# __@FUNC@_unquote set them), into the caller's quoted: bash inserts a candidate as it
+# stands, so a name must never be read as code, however it is spelt.
+__@FUNC@_quote() {
+    local rest=${1:${#before}} c
+    case $quote in
+        "'")
+            # Within single quotes only the quote itself ends the word.
+            quoted=${rest//"'"/"'\''"}
+            ;;
+        '"')
+            # Within double quotes, $ ` " \ are escaped; ! closes them around a
+            # single-quoted ! so that history expansion never sees it.
+            quoted=''
+            while [[ -n $rest ]]; do
+                c=${rest:0:1}
+                rest=${rest:1}
+                case $c in
+                    [\$\`\"\\]) quoted+="\\$c" ;;
+                    '!') quoted+="\"'!'\"" ;;
+                    *) quoted+=$c ;;
+                esac
+            done
+            ;;
+        *)
+            printf -v quoted '%q' "$1"
+            ;;
+    esac
+}
+
+__@FUNC@_complete() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local program=${COMP_WORDS[0]}
     # Bash hands over the words as typed, so a leading ~ is still there.
@@ -84,9 +150,11 @@ inline constexpr std::string_view kBashScriptBody = R"SH(__@FUNC@_complete() {
     fi
 
     COMPREPLY=()
+    local value quote before quoted
+    __@FUNC@_unquote "$cur"
     local out
     # "command" runs the program itself, not a shell function of the same name.
-    out=$(command "$program" __complete "${COMP_WORDS[@]:1:COMP_CWORD-1}" "$cur" 2>/dev/null) || return 0
+    out=$(command "$program" __complete "${COMP_WORDS[@]:1:COMP_CWORD-1}" "$value" 2>/dev/null) || return 0
 
     local -a lines=()
     local line
@@ -111,15 +179,22 @@ inline constexpr std::string_view kBashScriptBody = R"SH(__@FUNC@_complete() {
         compopt +o default 2>/dev/null
     fi
 
-    local -a matches=()
+    # Each name as it is to be inserted, and its description ("" for none).
+    local -a names=() descriptions=()
     local name
     local -i longest=0
     for line in "${lines[@]}"; do
         name=${line%%$'\t'*}
-        if [[ -n $name && $name == "$cur"* ]]; then
-            matches+=("$line")
-            if (( ${#name} > longest )); then
-                longest=${#name}
+        if [[ -n $name && $name == "$value"* ]]; then
+            __@FUNC@_quote "$name"
+            names+=("$quoted")
+            if [[ $line == *$'\t'* ]]; then
+                descriptions+=("${line#*$'\t'}")
+            else
+                descriptions+=("")
+            fi
+            if (( ${#quoted} > longest )); then
+                longest=${#quoted}
             fi
         fi
     done
@@ -127,15 +202,16 @@ inline constexpr std::string_view kBashScriptBody = R"SH(__@FUNC@_complete() {
     # Descriptions only where bash lists the candidates: a single candidate, or a
     # menu cycling through them, must insert the bare name.
     local -i describe=@DESCRIBE@
-    if (( ${#matches[@]} < 2 )) || [[ ${COMP_TYPE-} == 37 || ${COMP_TYPE-} == 42 ]]; then
+    if (( ${#names[@]} < 2 )) || [[ ${COMP_TYPE-} == 37 || ${COMP_TYPE-} == 42 ]]; then
         describe=0
     fi
     local -i columns=${COLUMNS:-80}
     local entry
-    for line in "${matches[@]}"; do
-        name=${line%%$'\t'*}
-        if (( describe )) && [[ $line == *$'\t'* ]]; then
-            printf -v entry '%-*s  (%s)' "$longest" "$name" "${line#*$'\t'}"
+    local -i i
+    for (( i = 0; i < ${#names[@]}; i++ )); do
+        name=${names[i]}
+        if (( describe )) && [[ -n ${descriptions[i]} ]]; then
+            printf -v entry '%-*s  (%s)' "$longest" "$name" "${descriptions[i]}"
             # One screen line per candidate.
             if (( columns > longest + 8 && ${#entry} > columns - 1 )); then
                 entry="${entry:0:columns-5}...)"
@@ -164,9 +240,12 @@ inline constexpr std::string_view kZshScriptBody = R"SH(_@FUNC@() {
     if [[ $program == "~/"* ]]; then
         program=$HOME/${program#"~/"}
     fi
+    # The word at the cursor with the quote it leaves open closed, so that (Q) takes its
+    # value whatever the quoting.
+    local current=${words[CURRENT]}${compstate[quote]}
     local out
     # "command" runs the program itself, not a shell function of the same name.
-    out=$(command "$program" __complete "${(@Q)words[2,CURRENT-1]}" "${(Q)words[CURRENT]}" 2>/dev/null) || return 1
+    out=$(command "$program" __complete "${(@Q)words[2,CURRENT-1]}" "${(Q)current}" 2>/dev/null) || return 1
 
     local -a lines
     lines=("${(@f)out}")
@@ -222,7 +301,8 @@ inline constexpr std::string_view kFishScriptHeader = R"SH(# fish completion for
 )SH";
 inline constexpr std::string_view kFishScriptBody = R"SH(function __@FUNC@_complete
     set -l words (commandline -opc)
-    set -l current (commandline -ct)
+    # The word at the cursor as typed may hold quotes and escapes: its value is asked for.
+    set -l current (commandline -ct | string unescape)
     set -l program $words[1]
     set -e words[1]
     # "command" runs the program itself, not a function of the same name.
@@ -291,7 +371,13 @@ inline constexpr std::string_view kPowerShellScriptBody = R"SH(Register-Argument
         $name, $description = $entry -split "`t", 2
         if (-not $name -or -not $name.StartsWith("$WordToComplete")) { continue }
         if (@DESCRIBE@ -eq 0 -or -not $description) { $description = $name }
-        $text = if ($noSpace) { $name } else { "$name " }
+        # Inserted as one literal word: a plain name or flag as it is, anything else in
+        # single quotes, within which every kind of single quote is doubled.
+        $word = $name
+        if ($name -cnotmatch '^(\w[\w./:\\=+-]*|--?\w[\w-]*)$') {
+            $word = "'" + ($name -replace "['\u2018-\u201B]", '$0$0') + "'"
+        }
+        $text = if ($noSpace) { $word } else { "$word " }
         [System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)
     }
 }

@@ -26,8 +26,8 @@ bool readYes() {
   return line && (*line == "y" || *line == "Y");
 }
 
-// Makes "main", or failing that "master", the branch of the working folder. git's
-// reasons are not shown; the line says it could not be done.
+// Makes the main branch the branch of the working folder. git's reasons are not shown;
+// the line says it could not be done.
 void switchToMainBranch(session::Manager& manager) {
   errors::Result<std::string> branch = manager.SwitchToMainBranch();
   if (branch) {
@@ -41,8 +41,8 @@ void switchToMainBranch(session::Manager& manager) {
 // uncommitted work and the last commit of a branch deleted by force.
 void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
   if (!removal.StashCommit.empty()) {
-    ui::Infof("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
-              removal.StashCommit, removal.StashCommit);
+    ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
+                  removal.StashCommit, removal.StashCommit);
   }
   if (!removal.TrashFolder.empty()) {
     ui::Infof("💡 {} was half-removed already; moved what was left of it to {}", sessionName, removal.TrashFolder);
@@ -51,8 +51,8 @@ void printKeptWork(const std::string& sessionName, const std::string& branch, co
     // git branch reads a name that starts with "-" as an option.
     std::string restore = branch.starts_with('-') ? "git update-ref " + utils::ShellWord("refs/heads/" + branch)
                                                   : "git branch " + utils::ShellWord(branch);
-    ui::Infof("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
-              restore, removal.DeletedBranchCommit);
+    ui::Recoveryf("💡 Deleted unmerged branch {} at {}; get it back with: {} {}", branch, removal.DeletedBranchCommit,
+                  restore, removal.DeletedBranchCommit);
   }
 }
 
@@ -85,6 +85,8 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   ui::Plain("Delete associated branches as well? (y/N): ");
   bool deleteBranches = readYes();
   ui::PlainLine();
+  // The output stopped reaching anyone while the questions were asked: nothing goes.
+  if (ui::OutputFailed()) return;
 
   size_t successCount = 0;
   bool shellFolderRemoved = false;
@@ -99,7 +101,9 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
       shellFolderRemoved = shellFolderRemoved || shellInSession;
     }
     printKeptWork(s.Name, s.Branch, removal);
-    if (removal.Interrupted) {
+    // An interrupt, or output that nobody reads any more, ends the run between two
+    // removals.
+    if (removal.Interrupted || ui::OutputFailed()) {
       // The rest stay; only the shell is moved out of a folder that went.
       if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
       return;
@@ -112,8 +116,9 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   } else {
     ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
   }
-  switchToMainBranch(manager);
-  // The shell stood in a folder that is gone: move it to the main worktree.
+  // The shell stood in a folder that is gone: git cannot switch there, and the shell is
+  // moved to the main worktree instead.
+  if (!shellFolderRemoved) switchToMainBranch(manager);
   if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
 }
 

@@ -34,7 +34,7 @@ void showConfig(cli::Command&, const std::vector<std::string>&) {
   ui::Infof("Config file: {}", config::GetConfigPath());
 }
 
-void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::PlainLine(config::GetConfigPath()); }
+void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::ValueLine(config::GetConfigPath()); }
 
 void initConfig(cli::Command&, const std::vector<std::string>&) {
   // Deliberately no check for an existing file: init means "back to the defaults".

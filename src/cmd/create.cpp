@@ -39,7 +39,7 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
   // Before the question: outside a repository there is nothing to make.
   if (!inRepositoryOrReport(*manager)) return;
 
-  ui::Plain(ui::TitleStyle.Render("🚀 What are you working on? "));
+  ui::Styled(ui::TitleStyle, "🚀 What are you working on? ");
   std::optional<std::string> line = ReadLine();
   if (!line) return;
 

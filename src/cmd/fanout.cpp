@@ -1,5 +1,4 @@
 // The fanout command: rebase every other worktree onto the current branch.
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +19,17 @@ This is useful for synchronizing all feature branches with a core business branc
 
 Safety checks before fanout:
   1. No other worktree has uncommitted changes
-  2. No other worktree is ahead of current branch
+  2. No untracked or ignored file is in the way of a rebase
   3. Auto-abort on any conflict
+
+The main branch is never rebased, and a worktree that has every commit of the current
+branch is left as it is.
 
 Examples:
   tandrel fanout    # Interactive confirmation and fanout)TXT";
 
-// Plan markers: changes waiting (unsafe), ahead of the source (unsafe), ready.
+// Plan markers: changes waiting (unsafe), ready.
 const ui::Color kDirtyColor{33, 1};
-const ui::Color kAheadColor{31, 1};
 const ui::Color kSafeColor{32};
 
 // "Untracked file a", or "Untracked files a and 2 more".
@@ -50,9 +51,13 @@ std::string firstWordLower(const std::string& line) {
 }
 
 // The plan's lines for one target: its marker line and what the checks found.
-void printCheck(const session::WorktreeInfo& wt, const session::TargetCheck& check, const std::string& currentBranch) {
+void printCheck(const session::WorktreeInfo& wt, const session::TargetCheck& check) {
   using Verdict = session::TargetCheck::Verdict;
   switch (check.Outcome) {
+    case Verdict::MainBranch:
+      ui::PlainLine(fmt::format("  – {} ({})", wt.Branch, wt.Path));
+      ui::PlainLine("     Skipped: the main branch");
+      return;
     case Verdict::Busy:
       ui::Errorf("  ✗ {}: {}", wt.Branch, check.Error->Message());
       return;
@@ -63,20 +68,24 @@ void printCheck(const session::WorktreeInfo& wt, const session::TargetCheck& che
     case Verdict::CheckFailed:
       ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, check.Error->Message());
       return;
-    case Verdict::Ahead:
-      kAheadColor.Printf("  ↑ {} ({})\n", wt.Branch, wt.Path);
-      ui::Plain(fmt::format("     ⚠ Ahead of {} by {} commit(s) - cannot fanout\n", currentBranch, check.Difference));
-      return;
     case Verdict::InTheWay:
       kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
       ui::PlainLine(fmt::format("     ⚠ {} would be overwritten - cannot fanout", describeUntracked(check.Untracked)));
       return;
     case Verdict::Ready:
       kSafeColor.Printf("  ○ {} ({})\n", wt.Branch, wt.Path);
-      if (check.Difference < 0) {
-        ui::Plain(fmt::format("     Behind by {} commit(s)\n", std::abs(check.Difference)));
-      } else {
+      if (check.Behind == 0) {
         ui::PlainLine("     Up to date");
+        return;
+      }
+      if (check.Own > 0) {
+        ui::Plain(fmt::format("     Behind by {} commit(s), {} of its own\n", check.Behind, check.Own));
+        // Only commits of its own are rewritten; a branch that only lacks some moves ahead.
+        if (check.HasUpstream) {
+          ui::PlainLine("     ⚠ Has an upstream: its pushed commits will be rewritten (push with --force-with-lease)");
+        }
+      } else {
+        ui::Plain(fmt::format("     Behind by {} commit(s)\n", check.Behind));
       }
       return;
   }
@@ -108,17 +117,35 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
+  // The main branch is listed in the plan, but it is no target.
+  manager.ReadFanoutTargets(targetWorktrees);
+  errors::Result<std::string> mainBranch = manager.MainBranch();
+  size_t targetCount = 0;
+  for (const session::WorktreeInfo& wt : targetWorktrees) {
+    if (!mainBranch.ok() || mainBranch->empty() || wt.Branch != *mainBranch) ++targetCount;
+  }
+  if (targetCount == 0) {
+    ui::Info("No other worktrees found to fanout to");
+    return;
+  }
+
   ui::Title("Fanout Plan");
   ui::Infof("Source: {} (current branch)", currentBranch);
-  ui::Infof("Targets: {} worktree(s)", targetWorktrees.size());
+  ui::Infof("Targets: {} worktree(s)", targetCount);
   ui::PlainLine();
 
   // The checks only read, so the targets are checked side by side; the plan still lists
-  // them in order.
+  // them in order. Only targets that lack some of the source's commits are rebased.
   size_t unsafeCount = 0;
+  std::vector<session::WorktreeInfo> safeWorktrees;
   manager.CheckFanoutTargets(targetWorktrees, currentBranch, [&](size_t i, const session::TargetCheck& check) {
-    printCheck(targetWorktrees[i], check, currentBranch);
-    if (check.Outcome != session::TargetCheck::Verdict::Ready) ++unsafeCount;
+    printCheck(targetWorktrees[i], check);
+    using Verdict = session::TargetCheck::Verdict;
+    if (check.Outcome == Verdict::Ready) {
+      if (check.Behind > 0) safeWorktrees.push_back(targetWorktrees[i]);
+    } else if (check.Outcome != Verdict::MainBranch) {
+      ++unsafeCount;
+    }
   });
   ui::PlainLine();
 
@@ -127,8 +154,10 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
     ui::Info("Please fix the issues above before running fanout");
     return;
   }
-
-  const std::vector<session::WorktreeInfo>& safeWorktrees = targetWorktrees;
+  if (safeWorktrees.empty()) {
+    ui::Successf("✓ Every worktree is already up to date with {}", currentBranch);
+    return;
+  }
   ui::Title("Ready to Fanout");
   ui::Warningf("This will rebase {} worktree(s) onto {}", safeWorktrees.size(), currentBranch);
   ui::Info("Worktrees will be preserved after successful fanout");
@@ -151,6 +180,8 @@ void fanoutBranches(cli::Command&, const std::vector<std::string>&) {
       ui::Errorf("✗ Fanout interrupted before {}", wt.Branch);
       return;
     }
+    // Nobody reads the progress any more (the reader of a pipe left): no further rebase.
+    if (ui::OutputFailed()) return;
     ui::Infof("Rebasing {} onto {}...", wt.Branch, currentBranch);
     errors::Status result = manager.RebaseWorktree(wt, currentBranch);
     if (result.ok()) {

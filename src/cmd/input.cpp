@@ -9,7 +9,9 @@
 namespace cmd {
 
 std::optional<std::string> ReadLine() {
-  std::fflush(stdout);
+  // A question that could not be shown (the reader of a pipe left) gets no answer, as
+  // at the end of input.
+  if (ui::OutputFailed()) return std::nullopt;
   std::string line;
   bool tooLong = false;
   for (;;) {

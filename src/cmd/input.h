@@ -12,7 +12,8 @@ inline constexpr size_t kMaxLineBytes = 64 * 1024;
 
 // The next line of standard input without its line break (and a carriage return
 // before it). End of input, a read error and a line longer than kMaxLineBytes give
-// nothing. Standard output is flushed first, so a prompt shows before we wait.
+// nothing. Standard output is flushed first, so a prompt shows before we wait; when it
+// no longer takes text, nobody saw the question, and nothing is read.
 std::optional<std::string> ReadLine();
 
 // Asks "Enter number (or q to quit): " and reads the answer to a numbered list of

@@ -97,8 +97,9 @@ GhOutcome createPRWithGH(const std::string& folder, const std::string& branch, c
   }
   title = titleCase(title);
   std::string body = "Created from tandrel session: " + sessionName;
-  // --head names the branch, so gh does not ask where to push it.
-  return runGh(folder, {"pr", "create", "--title", title, "--body", body, "--head", branch});
+  // --head names the branch, so gh does not ask where to push it; one word with the
+  // name, so a name that looks like an option is still read as the value.
+  return runGh(folder, {"pr", "create", "--title", title, "--body", body, "--head=" + branch});
 }
 
 // The address of the pull request that already exists for the folder's branch.
@@ -135,13 +136,16 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
   const std::string& branch = *branchResult;
-  if (branch == "main" || branch == "master") {
+  // The repository's own main branch, whatever it is called; main and master never.
+  errors::Result<std::string> mainBranch = manager.MainBranch();
+  if (branch == "main" || branch == "master" || (mainBranch.ok() && branch == *mainBranch)) {
     ui::Error("✗ Cannot create PR from main/master branch");
     ui::Info("  Switch to a feature branch first using 'tandrel list'");
     return;
   }
 
-  errors::Result<std::optional<session::SessionInfo>> found = manager.CurrentSession();
+  // Anywhere inside the session's folder, its subfolders too.
+  errors::Result<std::optional<session::SessionInfo>> found = manager.EnclosingSession();
   if (!found) {
     ui::Errorf("✗ Failed to list sessions: {}", found.error().Message());
     return;

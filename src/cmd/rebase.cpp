@@ -92,6 +92,11 @@ void rebaseSession(cli::Command&, const std::vector<std::string>& args) {
     ui::Errorf("✗ {}", idle.error().Message());
     return;
   }
+  // A detached HEAD has no branch to move; git would rebase the bare commit.
+  if (currentBranch.empty()) {
+    ui::Errorf("✗ Cannot rebase: HEAD is detached in {}", currentDir);
+    return;
+  }
 
   auto listed = manager.Worktrees();
   if (!listed) {

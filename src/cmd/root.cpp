@@ -1,5 +1,6 @@
 // The root command and the order in which the subcommands are attached.
 #include "cmd/commands.h"
+#include "ui/console.h"
 #include "utils/shell.h"
 
 namespace cmd {
@@ -57,7 +58,10 @@ int Execute(const std::vector<std::string>& args) {
   // Before anything starts a child that could inherit the handoff file's name.
   utils::ClaimHandoffFile();
   std::unique_ptr<cli::Command> root = NewRootCmd();
-  return cli::Execute(*root, args);
+  int status = cli::Execute(*root, args);
+  // Output that did not all reach its reader is no success, though the command went on.
+  if (status == 0 && ui::OutputFailed()) return 1;
+  return status;
 }
 
 }  // namespace cmd

@@ -34,7 +34,7 @@ file; without it the script is for zsh when SHELL names zsh, else for bash.)TXT"
 // The script goes out exactly as made, never coloured.
 void shellInit(cli::Command& cmd, const std::vector<std::string>& args) {
   std::string_view shell = args.empty() ? utils::DefaultInitShell() : std::string_view(args[0]);
-  ui::Plain(utils::InitScript(shell, cli::WrapperCompletion(cmd, shell)));
+  ui::Exact(utils::InitScript(shell, cli::WrapperCompletion(cmd, shell)));
 }
 
 }  // namespace

@@ -10,6 +10,37 @@ namespace git {
 
 using platform::OutputMode;
 
+std::map<std::string, RefInfo> ParseRefs(std::string_view output) {
+  std::map<std::string, RefInfo> refs;
+  for (std::string_view line : text::Lines(output)) {
+    size_t first = line.find('\0');
+    if (first == std::string_view::npos) continue;
+    size_t second = line.find('\0', first + 1);
+    if (second == std::string_view::npos) continue;
+    RefInfo info;
+    info.Symref = line.substr(first + 1, second - first - 1);
+    info.Upstream = line.substr(second + 1);
+    refs.emplace(std::string(line.substr(0, first)), std::move(info));
+  }
+  return refs;
+}
+
+errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, const std::vector<std::string>& refs) {
+  // Every name starts with "refs/", so none is read as an option; ref names hold no glob
+  // characters, so each pattern matches its own ref (and refs below it, left out here).
+  std::vector<std::string> args = {"for-each-ref", "--format=%(refname)%00%(symref)%00%(upstream)"};
+  args.insert(args.end(), refs.begin(), refs.end());
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, args);
+  if (!r.ok()) return RunError(r);
+  std::map<std::string, RefInfo> found = ParseRefs(r.output);
+  std::map<std::string, RefInfo> asked;
+  for (const std::string& ref : refs) {
+    auto it = found.find(ref);
+    if (it != found.end()) asked.insert(*it);
+  }
+  return asked;
+}
+
 errors::Status BranchManager::Create(const std::string& name) const {
   // No start point: the branch starts at HEAD of this folder. A name is never an option.
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--end-of-options", name});
@@ -72,12 +103,11 @@ errors::Status BranchManager::Switch(const std::string& name) const {
   return {};
 }
 
-errors::Result<bool> BranchManager::HasCommitsOver(const std::string& name, const std::string& base) const {
-  // Both are local branches, whatever they are called: never an option, a tag or a file.
+errors::Result<bool> BranchManager::HasCommitsOver(const std::string& name, const std::string& baseRef) const {
+  // Full ref names, whatever the branches are called: never an option, a tag or a file.
   // Standard error apart: it is not part of the count, but it says why git failed.
-  platform::ProcessResult r =
-      Run(repoPath_, OutputMode::Separate,
-          {"rev-list", "--count", "--end-of-options", "refs/heads/" + base + "..refs/heads/" + name, "--"});
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Separate,
+                                  {"rev-list", "--count", "--end-of-options", baseRef + "..refs/heads/" + name, "--"});
   if (!r.ok()) return RunError(r);
   // Any answer but "0" counts as yes.
   return text::TrimView(r.output) != "0";

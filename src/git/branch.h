@@ -1,11 +1,29 @@
 // Creating, deleting, testing and reading branches in one folder.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "errors/errors.h"
 
 namespace git {
+
+// What for-each-ref tells of one ref: the ref a symbolic ref points at, and the upstream
+// of a branch; each empty when there is none.
+struct RefInfo {
+  std::string Symref;
+  std::string Upstream;
+
+  bool operator==(const RefInfo&) const = default;
+};
+
+// The refs among `refs` (full names) that exist in the repository of `dir`, asked in one
+// run; a name that is no ref is left out.
+errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, const std::vector<std::string>& refs);
+// Reads "for-each-ref --format=%(refname)%00%(symref)%00%(upstream)": one ref a line.
+std::map<std::string, RefInfo> ParseRefs(std::string_view output);
 
 class BranchManager {
  public:
@@ -23,8 +41,9 @@ class BranchManager {
   // Makes the local branch `name` the branch of this folder. The word is only ever a
   // branch: never a path, a tag, or a remote branch to make a local one from.
   errors::Status Switch(const std::string& name) const;
-  // Whether the local branch `name` has commits that the local branch `base` lacks.
-  errors::Result<bool> HasCommitsOver(const std::string& name, const std::string& base) const;
+  // Whether the local branch `name` has commits that `baseRef` (a full ref name, such as
+  // refs/heads/main or refs/remotes/origin/main) lacks.
+  errors::Result<bool> HasCommitsOver(const std::string& name, const std::string& baseRef) const;
   // Pushes the local branch `name` to origin under the same name and makes it the
   // upstream, with git's own progress and messages on the terminal.
   errors::Status Push(const std::string& name) const;

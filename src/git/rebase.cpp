@@ -11,9 +11,13 @@ namespace git {
 
 using platform::OutputMode;
 
-errors::Status RebaseManager::RebaseCommit(const std::string& commitHash) const {
-  // The revision is never read as an option, whatever a branch is called.
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"rebase", "--end-of-options", commitHash});
+errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
+                                          const std::function<void()>& afterAbort) const {
+  // The revision is never read as an option, whatever a branch is called. git's own
+  // stash would put the changes back after the rebase, conflicts and all, and still end
+  // with success.
+  platform::ProcessResult r =
+      Run(repoPath_, OutputMode::Combined, {"rebase", "--no-autostash", "--end-of-options", commitHash});
   if (r.ok()) return {};
 
   errors::Error failed(fmt::format("rebase failed: {}, output: {}", r.error->Message(), r.output), *r.error);
@@ -22,8 +26,17 @@ errors::Status RebaseManager::RebaseCommit(const std::string& commitHash) const 
   errors::Result<Operation> waiting = GetOperationInProgress(repoPath_);
   if (!waiting.ok() || *waiting != Operation::Rebase) return failed;
   errors::Result<bool> unmerged = HasUnmergedEntries(repoPath_);
-  // Leave the branch as it was; a failed abort is not reported.
-  (void)AbortRebase();
+  // Leave the branch as it was.
+  platform::ProcessResult abort = Run(repoPath_, OutputMode::Combined, {"rebase", "--abort"});
+  if (!abort.ok()) {
+    std::string reason = FirstErrorLine(abort.output);
+    if (reason.empty()) reason = abort.error->Message();
+    return errors::Error(fmt::format("rebase stopped halfway and is still in progress in {}: the abort failed: {}\n"
+                                     "Finish the abort there with: git rebase --abort",
+                                     repoPath_, reason),
+                         *abort.error);
+  }
+  if (afterAbort) afterAbort();
   if (platform::Interrupted()) return errors::Error("rebase interrupted, auto-aborted");
   if (unmerged.ok() && *unmerged) return errors::Error(errors::ErrRebaseConflict);
   // Stopped for another reason (an untracked file in the way of a commit): git's text says which.

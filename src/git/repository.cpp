@@ -5,6 +5,7 @@
 #include <climits>
 #include <set>
 
+#include "git/footprint.h"
 #include "git/run.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -140,12 +141,7 @@ errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
   return status;
 }
 
-bool RebaseAutoStash(const std::string& dir) {
-  platform::ProcessResult r = Run(dir, OutputMode::Stdout, {"config", "--type=bool", "--get", "rebase.autoStash"});
-  return r.ok() && text::TrimView(r.output) == "true";
-}
-
-errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
+errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, const std::string& baseBranch) {
   // The base is a local branch, never an option, a tag or a file of the same name. git
   // prints the commits only the base has, a tab, and those only HEAD has.
   const std::string range = "refs/heads/" + baseBranch + "...HEAD";
@@ -154,9 +150,17 @@ errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, co
   if (!r.ok()) return RunError(r);
   std::string_view counts = text::TrimView(r.output);
   size_t tab = counts.find('\t');
-  long long behind = text::ParseLeadingInt(counts).value_or(0);
-  long long ahead = tab == std::string_view::npos ? 0 : text::ParseLeadingInt(counts.substr(tab + 1)).value_or(0);
-  return static_cast<int>(std::clamp<long long>(ahead - behind, INT_MIN, INT_MAX));
+  auto clamped = [](long long n) { return static_cast<int>(std::clamp<long long>(n, 0, INT_MAX)); };
+  CommitCounts result;
+  result.Behind = clamped(text::ParseLeadingInt(counts).value_or(0));
+  result.Own = tab == std::string_view::npos ? 0 : clamped(text::ParseLeadingInt(counts.substr(tab + 1)).value_or(0));
+  return result;
+}
+
+errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
+  errors::Result<CommitCounts> counts = GetCommitCounts(worktreePath, baseBranch);
+  if (!counts.ok()) return counts.error();
+  return counts->Own - counts->Behind;
 }
 
 std::string_view OperationCommand(Operation op) {
@@ -234,44 +238,9 @@ std::vector<TreeChange> ParseNameStatus(std::string_view output) {
 }
 
 errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision) {
-  platform::ProcessResult r =
-      Run(dir, OutputMode::Separate,
-          {"diff-tree", "-r", "-z", "--no-renames", "--name-status", "--end-of-options", "HEAD", revision, "--"});
-  if (!r.ok()) return RunError(r);
-  std::vector<TreeChange> changes = ParseNameStatus(r.output);
-
-  // Paths HEAD has and the revision does not are git's own to replace.
-  std::set<std::string> leaving;
-  for (const TreeChange& c : changes) {
-    if (c.Status == 'D') leaving.insert(c.Path);
-  }
-  auto hasLeavingBelow = [&](const std::string& folder) {
-    auto it = leaving.lower_bound(folder + "/");
-    return it != leaving.end() && it->starts_with(folder + "/");
-  };
-
-  std::vector<std::string> inTheWay;
-  std::set<std::string> seen;
-  for (const TreeChange& c : changes) {
-    if (c.Status != 'A') continue;
-    // Something at the path itself: a file, a link, or a folder git does not track.
-    std::string blocker;
-    platform::EntryType at = platform::EntryAt(platform::JoinPath({dir, c.Path}));
-    if (at == platform::EntryType::Other || (at == platform::EntryType::Folder && !hasLeavingBelow(c.Path))) {
-      blocker = c.Path;
-    } else {
-      // A file or link where the revision needs a folder.
-      for (size_t slash = c.Path.find('/'); slash != std::string::npos; slash = c.Path.find('/', slash + 1)) {
-        std::string parent = c.Path.substr(0, slash);
-        if (platform::EntryAt(platform::JoinPath({dir, parent})) == platform::EntryType::Other) {
-          if (!leaving.contains(parent)) blocker = parent;
-          break;
-        }
-      }
-    }
-    if (!blocker.empty() && seen.insert(blocker).second) inTheWay.push_back(blocker);
-  }
-  return inTheWay;
+  errors::Result<RebaseFootprint> footprint = GetRebaseFootprint(dir, revision, true);
+  if (!footprint.ok()) return footprint.error();
+  return FootprintInTheWay(dir, *footprint);
 }
 
 }  // namespace git

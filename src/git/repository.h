@@ -41,10 +41,14 @@ errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir);
 // line says "(detached)", which a branch of that very name would print too.
 TrackedStatus ParseTrackedStatus(std::string_view output, bool& detachedOrNamedSo);
 
-// Whether git stashes such changes around a rebase by itself (rebase.autoStash).
-bool RebaseAutoStash(const std::string& dir);
-// Commits of HEAD in `worktreePath` not on `baseBranch`, minus those of `baseBranch` not
-// on HEAD; both counted by one run.
+// The commits of the local branch `baseBranch` that HEAD in `worktreePath` lacks, and
+// HEAD's own commits that the branch lacks; both counted by one run.
+struct CommitCounts {
+  int Behind = 0;
+  int Own = 0;
+};
+errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, const std::string& baseBranch);
+// GetCommitCounts' own commits minus those it is behind.
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
 
 // A git command that stopped halfway in a worktree and waits to be finished or undone.
@@ -60,10 +64,11 @@ errors::Result<Operation> GetOperationInProgress(const std::string& dir);
 // Whether the index in `dir` holds unmerged entries: a conflict waits to be resolved.
 errors::Result<bool> HasUnmergedEntries(const std::string& dir);
 
-// The untracked paths in the worktree at `dir` that checking out `revision` there, as a
-// rebase onto it does first, would overwrite or remove: the revision has a file at the
-// path (or a folder over it) and HEAD has none. git replaces ignored files (a local.env)
-// without a word, so they are found before, not after. Folders are joined with "/".
+// The untracked paths in the worktree at `dir` that rebasing HEAD onto `revision` there
+// would overwrite or remove: the checkout of the revision, or a commit it replays, writes
+// a file at the path (or a folder over it) and HEAD has none. git replaces ignored files
+// (a local.env) without a word, so they are found before, not after. Folders are joined
+// with "/". See footprint.h.
 errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision);
 
 // The paths that "rev-parse --git-path <name>..." printed for `names`, in that order; each

@@ -14,7 +14,9 @@ std::vector<std::string> CommandLineArgs(int argc, char** argv);
 // Makes standard output and standard error take UTF-8 text with "\n" line ends and
 // escape sequences (Windows: UTF-8 code page, binary mode, virtual terminal processing
 // on a console). What it changes on the console is put back when the process ends.
-// Nothing to do on POSIX.
+// A write to a pipe whose reader has gone fails instead of ending the process (POSIX:
+// SIGPIPE is ignored; the programs it starts get the default back), so a command can
+// finish its step and tell on standard error what it kept.
 void SetUpConsole();
 
 // Whether the program was started by the desktop (double-clicked in Explorer) rather

@@ -19,6 +19,10 @@ bool IsRegularFile(const std::string& path);
 enum class EntryType { None, Folder, Other };
 EntryType EntryAt(const std::string& path);
 
+// Removes the file or link at `path`, or the folder there when it is empty; a folder
+// that holds anything stays, with an error.
+errors::Status RemoveEntry(const std::string& path);
+
 // Creates `path` and any missing parents with `mode` (before the file-creation mask).
 // An existing folder is left as it is; an existing non-folder is an error.
 errors::Status MakeDirs(const std::string& path, unsigned mode);

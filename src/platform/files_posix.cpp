@@ -55,6 +55,15 @@ errors::Status checkReadable(const std::string& path, const struct stat& st, siz
 
 }  // namespace
 
+errors::Status RemoveEntry(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return osError("remove", path, errno);
+  // rmdir removes only an empty folder.
+  int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+  if (rc != 0) return osError("remove", path, errno);
+  return {};
+}
+
 bool IsNotExist(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;

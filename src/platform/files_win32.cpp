@@ -59,6 +59,17 @@ EntryType EntryAt(const std::string& path) {
   return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? EntryType::Folder : EntryType::Other;
 }
 
+errors::Status RemoveEntry(const std::string& path) {
+  std::wstring wpath = Widen(path);
+  DWORD attrs = ::GetFileAttributesW(wpath.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return osError("remove", path, ::GetLastError());
+  // A link to a folder is removed as a folder, which removes the link alone; only an
+  // empty folder is removed.
+  BOOL done = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wpath.c_str()) : ::DeleteFileW(wpath.c_str());
+  if (!done) return osError("remove", path, ::GetLastError());
+  return {};
+}
+
 errors::Status MakeDirs(const std::string& path, unsigned /*mode*/) {
   std::wstring wpath = Widen(path);
   DWORD attrs = ::GetFileAttributesW(wpath.c_str());

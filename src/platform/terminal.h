@@ -36,7 +36,10 @@ class Model {
 // The final view replaces the drawing, so an empty one clears it. The terminal is
 // restored on every way out; SIGINT, SIGTERM, SIGHUP and SIGQUIT end the loop with an
 // error. SIGTSTP stops the process with the terminal restored; once continued, the loop
-// takes the terminal again and draws the view anew. Fails when the terminal cannot be set up.
+// takes the terminal again and draws the view anew. A ctrl+z typed on the terminal does
+// the same for the whole process group, as it does for other programs, and never reaches
+// the model; Windows has no job control, so there ctrl+z stays a key like any other.
+// Fails when the terminal cannot be set up.
 errors::Status RunProgram(Model& model);
 
 }  // namespace platform

@@ -165,14 +165,20 @@ class TerminalSession {
   }
 
   // Stops the process as SIGTSTP asks, with the terminal given back to the shell while
-  // stopped, and takes it again once continued.
-  errors::Status Suspend() {
+  // stopped, and takes it again once continued. A ctrl+z typed in raw mode stops the
+  // whole process group, as the terminal itself does (a pipeline is one job); a SIGTSTP
+  // that came already reached the others.
+  errors::Status Suspend(bool typed) {
     leave();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     ::sigaction(SIGTSTP, &stop, nullptr);
-    ::raise(SIGTSTP);
+    if (typed) {
+      ::kill(0, SIGTSTP);
+    } else {
+      ::raise(SIGTSTP);
+    }
     // Here only once continued (or at once when no shell waits to continue us).
     ::sigaction(SIGTSTP, &ours_, nullptr);
     // The settings may have been changed meanwhile ("stty"); those are the ones to restore.
@@ -260,10 +266,19 @@ errors::Status RunProgram(Model& model) {
   KeyDecoder decoder;
   bool done = model.Init() == Command::Quit;
   bool endOfInput = false;
+  // A ctrl+z read from the terminal, to be acted on before any further key is read.
+  bool stopTyped = false;
 
   auto deliver = [&](const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
-      if (done) return;
+      if (done || stopTyped) return;
+      // Raw mode turns the terminal's suspend key into a byte: it stops us as it would
+      // stop any other program, and the model never sees it. Keys that do not come from
+      // a terminal are only bytes.
+      if (inTty && key == "ctrl+z") {
+        stopTyped = true;
+        return;
+      }
       Event event;
       event.key = key;
       if (model.Update(event) == Command::Quit) done = true;
@@ -275,6 +290,38 @@ errors::Status RunProgram(Model& model) {
     renderer.Draw("");
     renderer.Finish();
     return err;
+  };
+  // Acts on what the signal handler reported, or on a ctrl+z typed; an error ends the loop.
+  auto act = [&](Signals got, bool typed) -> errors::Status {
+    if (got.stop) {
+      // The list goes while the shell has the terminal, and is drawn anew where the
+      // cursor is once continued.
+      if (!renderer.Draw("")) return outputGone();
+      errors::Status back = session.Suspend(typed);
+      renderer.Restart();
+      if (!back.ok()) return leave(back.error());
+      // The continue that woke us is handled; anything else that came meanwhile counts.
+      Signals meanwhile = session.TakeSignals();
+      got.resize = got.resize || meanwhile.resize;
+      if (meanwhile.interrupt != 0) got.interrupt = meanwhile.interrupt;
+      got.resumed = false;
+    }
+    if (got.resumed) {
+      errors::Status back = session.Resume();
+      renderer.Restart();
+      if (!back.ok()) return leave(back.error());
+    }
+    if (got.resize) {
+      height = terminalHeight();
+      Event resize;
+      resize.type = Event::Type::Resize;
+      resize.height = height;
+      struct winsize ws {};
+      if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
+      if (model.Update(resize) == Command::Quit) done = true;
+    }
+    if (got.interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
+    return {};
   };
 
   while (!done && !endOfInput) {
@@ -293,41 +340,13 @@ errors::Status RunProgram(Model& model) {
     }
 
     if (fds[1].revents & POLLIN) {
-      Signals got = session.TakeSignals();
-      if (got.stop) {
-        // The list goes while the shell has the terminal, and is drawn anew where the
-        // cursor is once continued.
-        if (!renderer.Draw("")) return outputGone();
-        errors::Status back = session.Suspend();
-        renderer.Restart();
-        if (!back.ok()) return leave(back.error());
-        // The continue that woke us is handled; anything else that came meanwhile counts.
-        Signals meanwhile = session.TakeSignals();
-        got.resize = got.resize || meanwhile.resize;
-        if (meanwhile.interrupt != 0) got.interrupt = meanwhile.interrupt;
-        got.resumed = false;
-      }
-      if (got.resumed) {
-        errors::Status back = session.Resume();
-        renderer.Restart();
-        if (!back.ok()) return leave(back.error());
-      }
-      if (got.resize) {
-        height = terminalHeight();
-        Event resize;
-        resize.type = Event::Type::Resize;
-        resize.height = height;
-        struct winsize ws {};
-        if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
-        if (model.Update(resize) == Command::Quit) done = true;
-      }
-      if (got.interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
+      if (errors::Status st = act(session.TakeSignals(), false); !st.ok()) return st;
     }
 
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       // One byte at a time, so nothing past the chosen key is taken from standard input:
       // what follows stays for the command run afterwards.
-      for (int taken = 0; !done && taken < kMaxBytesPerDraw; ++taken) {
+      for (int taken = 0; !done && !stopTyped && taken < kMaxBytesPerDraw; ++taken) {
         char byte;
         ssize_t n = ::read(0, &byte, 1);
         if (n == 1) {
@@ -346,6 +365,12 @@ errors::Status RunProgram(Model& model) {
         if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
       }
       if (endOfInput) deliver(decoder.Flush());
+    }
+    if (stopTyped) {
+      stopTyped = false;
+      Signals typed;
+      typed.stop = true;
+      if (errors::Status st = act(typed, true); !st.ok()) return st;
     }
   }
 

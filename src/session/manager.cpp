@@ -5,12 +5,15 @@
 #include <fmt/chrono.h>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "git/branch.h"
 #include "git/commit.h"
+#include "git/footprint.h"
 #include "git/rebase.h"
 #include "git/repository.h"
 #include "git/stash.h"
@@ -39,6 +42,11 @@ struct Manager::Facts {
   std::optional<errors::Result<std::string>> currentBranch;
   std::map<std::string, errors::Status> idle;
   std::map<std::string, bool> changes;
+  // The refs asked of for-each-ref: the main branch's candidates, fanout's targets. Kept
+  // across steps: no step of a command changes them.
+  std::optional<errors::Result<std::map<std::string, git::RefInfo>>> refs;
+  // What each fanout target's rebase touches, by folder, from its checks.
+  std::map<std::string, git::RebaseFootprint> footprints;
 
   // What a step that changes the repository makes stale; the repository itself stays.
   void forgetState() {
@@ -75,17 +83,37 @@ errors::Status rebaseOutcome(errors::Status result) {
   return result;
 }
 
-// The untracked paths in `dir` that a rebase onto `revision` would overwrite, as an error.
-errors::Status checkNothingInTheWay(const std::string& dir, const std::string& revision) {
-  errors::Result<std::vector<std::string>> inTheWay = git::UntrackedInTheWay(dir, revision);
-  if (!inTheWay.ok()) {
-    return errors::Error("failed to check for untracked files: " + inTheWay.error().Message(), inTheWay.error());
-  }
-  if (inTheWay->empty()) return {};
-  std::string paths = inTheWay->front();
-  if (inTheWay->size() > 1) paths += fmt::format(" and {} more", inTheWay->size() - 1);
+// The untracked paths in `dir` that a rebase would overwrite, as an error.
+errors::Status nothingInTheWay(const std::vector<std::string>& inTheWay, const std::string& dir) {
+  if (inTheWay.empty()) return {};
+  std::string paths = inTheWay.front();
+  if (inTheWay.size() > 1) paths += fmt::format(" and {} more", inTheWay.size() - 1);
   return errors::Error(
       fmt::format("rebasing would overwrite {}, not tracked in {}; move it out of the way first", paths, dir));
+}
+
+errors::Error footprintFailed(const errors::Error& err) {
+  return errors::Error("failed to check for untracked files: " + err.Message(), err);
+}
+
+// The main branch by the rule MainBranch tells, from the refs asked; empty when none.
+// `baseRef` gets the ref a branch's own commits are counted against.
+std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, const std::string& defaultBranch,
+                           std::string* baseRef) {
+  constexpr std::string_view kOrigin = "refs/remotes/origin/";
+  auto originHead = refs.find(std::string(kOrigin) + "HEAD");
+  if (originHead != refs.end() && originHead->second.Symref.size() > kOrigin.size() &&
+      originHead->second.Symref.starts_with(kOrigin)) {
+    if (baseRef != nullptr) *baseRef = originHead->second.Symref;
+    return originHead->second.Symref.substr(kOrigin.size());
+  }
+  for (const std::string& name : {defaultBranch, std::string("main"), std::string("master")}) {
+    if (!name.empty() && refs.contains("refs/heads/" + name)) {
+      if (baseRef != nullptr) *baseRef = "refs/heads/" + name;
+      return name;
+    }
+  }
+  return "";
 }
 
 errors::Status checkIdle(const std::string& path) {
@@ -101,46 +129,53 @@ errors::Status checkIdle(const std::string& path) {
                                    *waiting == git::Operation::Am ? "git am" : command, path, command, command));
 }
 
+// Fanout's checks of one target and, when it is to be rebased, what the rebase touches.
+struct CheckedTarget {
+  TargetCheck check;
+  std::optional<git::RebaseFootprint> footprint;
+};
+
 // Fanout's checks of one target, in order; reads nothing of the manager, so targets can
 // be checked side by side. `sourceCommit` is the branch's commit when known.
-TargetCheck checkTarget(const WorktreeInfo& target, const std::string& branch, const std::string& sourceCommit) {
+CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch, const std::string& sourceCommit) {
   using Verdict = TargetCheck::Verdict;
-  TargetCheck check;
+  CheckedTarget checked;
+  TargetCheck& check = checked.check;
   // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
   if (errors::Status idle = checkIdle(target.Path); !idle.ok()) {
     check.Outcome = Verdict::Busy;
     check.Error = idle.error();
-    return check;
+    return checked;
   }
   if (git::HasUncommittedChanges(target.Path)) {
     check.Outcome = Verdict::Changes;
-    return check;
+    return checked;
   }
   // At the source's own commit: up to date, and the rebase changes no file.
-  if (!sourceCommit.empty() && target.Commit == sourceCommit) return check;
-  errors::Result<int> diff = git::GetCommitCountDifference(target.Path, branch);
-  if (!diff.ok()) {
+  if (!sourceCommit.empty() && target.Commit == sourceCommit) return checked;
+  errors::Result<git::CommitCounts> counts = git::GetCommitCounts(target.Path, branch);
+  if (!counts.ok()) {
     check.Outcome = Verdict::CheckFailed;
-    check.Error = diff.error();
-    return check;
+    check.Error = counts.error();
+    return checked;
   }
-  check.Difference = *diff;
-  if (*diff > 0) {
-    check.Outcome = Verdict::Ahead;
-    return check;
-  }
-  // Ignored files (a local.env) are not changes, yet the rebase would replace them.
-  errors::Result<std::vector<std::string>> inTheWay = git::UntrackedInTheWay(target.Path, "refs/heads/" + branch);
-  if (!inTheWay.ok()) {
+  check.Behind = counts->Behind;
+  check.Own = counts->Own;
+  // Lacking nothing of the source: nothing to rebase.
+  if (check.Behind == 0) return checked;
+  // Ignored files (a local.env) are not changes, yet the rebase would replace them: where
+  // the source's files land, and wherever one of the target's own commits is replayed.
+  errors::Result<git::RebaseFootprint> footprint =
+      git::GetRebaseFootprint(target.Path, "refs/heads/" + branch, check.Own > 0);
+  if (!footprint.ok()) {
     check.Outcome = Verdict::CheckFailed;
-    check.Error = inTheWay.error();
-    return check;
+    check.Error = footprint.error();
+    return checked;
   }
-  if (!inTheWay->empty()) {
-    check.Outcome = Verdict::InTheWay;
-    check.Untracked = std::move(*inTheWay);
-  }
-  return check;
+  check.Untracked = git::FootprintInTheWay(target.Path, *footprint);
+  if (!check.Untracked.empty()) check.Outcome = Verdict::InTheWay;
+  checked.footprint = std::move(*footprint);
+  return checked;
 }
 
 // Runs independent questions side by side; each writes only its own answer.
@@ -576,12 +611,34 @@ errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const 
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {
   if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
-  git::BranchManager branches = git::NewBranchManager(folder_);
+  errors::Result<std::string> main = MainBranch();
   facts_->forgetState();
-  for (const char* branch : {"main", "master"}) {
-    if (branches.Switch(branch).ok()) return std::string(branch);
-  }
-  return errors::Error("could not switch to main or master");
+  if (!main.ok()) return main.error();
+  if (main->empty()) return errors::Error("no main branch to switch to");
+  if (errors::Status switched = git::NewBranchManager(folder_).Switch(*main); !switched.ok()) return switched.error();
+  return *main;
+}
+
+void Manager::readRefs(const std::vector<std::string>& branches) {
+  if (facts_->refs) return;
+  std::vector<std::string> refs = {"refs/remotes/origin/HEAD"};
+  auto add = [&](const std::string& branch) {
+    if (branch.empty()) return;
+    std::string ref = "refs/heads/" + branch;
+    if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(std::move(ref));
+  };
+  add(Config().Git.DefaultBranch);
+  add("main");
+  add("master");
+  for (const std::string& branch : branches) add(branch);
+  facts_->refs = git::ReadRefs(folder_, refs);
+  if (facts_->refs->ok()) facts_->repositoryKnown = true;
+}
+
+errors::Result<std::string> Manager::MainBranch() {
+  readRefs({});
+  if (!facts_->refs->ok()) return firstError(facts_->refs->error());
+  return mainBranchFrom(**facts_->refs, Config().Git.DefaultBranch, nullptr);
 }
 
 void Manager::ReadRebaseSource() {
@@ -656,10 +713,37 @@ void Manager::MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const st
 
 errors::Status Manager::CheckCleanForRebase() {
   if (!facts_->folderStatus) facts_->folderStatus = git::GetTrackedStatus(folder_);
-  // A status git could not give counts as clean; git's own refusal then says why.
+  // A status git could not give counts as clean; git's own refusal then says why. git's
+  // rebase.autoStash is never used: its stash is put back after the rebase, conflicts
+  // and all, under a rebase that still ends well.
   bool changed = facts_->folderStatus->ok() && (*facts_->folderStatus)->HasTrackedChanges;
-  if (!changed || git::RebaseAutoStash(folder_)) return {};
+  if (!changed) return {};
   return errors::WithKind(errors::ErrUncommittedChanges, folder_);
+}
+
+std::string Manager::worktreeRoot() {
+  std::string root;
+  if (facts_->worktrees && facts_->worktrees->ok()) {
+    // The innermost: a session may lie inside the main worktree's folder.
+    for (const git::Worktree& wt : (*facts_->worktrees)->Entries()) {
+      if (wt.Path.size() > root.size() && platform::PathIsWithin(folder_, wt.Path)) root = std::string(wt.Path);
+    }
+  }
+  return root.empty() ? folder_ : root;
+}
+
+errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string& root, const std::string& revision,
+                                      bool checkFirst) {
+  if (!checkFirst) return rebaseOutcome(git::NewRebaseManager(dir).RebaseCommit(revision));
+  errors::Result<git::RebaseFootprint> footprint = git::GetRebaseFootprint(root, revision, true);
+  if (!footprint.ok()) return footprintFailed(footprint.error());
+  if (errors::Status clear = nothingInTheWay(git::FootprintInTheWay(root, *footprint), root); !clear.ok()) {
+    return clear;
+  }
+  // What an abort leaves that was not here before, the rebase wrote.
+  std::set<std::string> before = git::ExistingUntracked(root, *footprint);
+  return rebaseOutcome(git::NewRebaseManager(dir).RebaseCommit(
+      revision, [&] { git::RemoveWrittenPaths(root, *footprint, before); }));
 }
 
 errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
@@ -668,6 +752,7 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
   platform::InterruptScope interrupts;
   // Usually known already: the command asked before it asked for the message.
   bool changed = HasUncommittedChanges(target.Path);
+  const std::string root = worktreeRoot();
   facts_->forgetState();
   if (!changed) return errors::Error("no changes to commit in session");
   git::CommitManager commits = git::NewCommitManager(target.Path);
@@ -681,10 +766,9 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
   if (!hash.ok()) return errors::Error("failed to get commit hash: " + hash.error().Message(), hash.error());
   // The commit stays, as it does after a conflict; the rebase does not start.
   if (platform::Interrupted()) return errors::Error("interrupted before the rebase, the commit stays");
-  if (errors::Status clear = checkNothingInTheWay(folder_, *hash); !clear.ok()) return clear;
 
   // The branch of our own folder moves onto the session's new commit.
-  return rebaseOutcome(git::NewRebaseManager(folder_).RebaseCommit(*hash));
+  return rebaseGuarded(folder_, root, *hash, true);
 }
 
 errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
@@ -695,31 +779,91 @@ errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
   // commit the rebase changes no file, so nothing can be in its way.
   const std::string ownCommit =
       facts_->folderStatus && facts_->folderStatus->ok() ? (*facts_->folderStatus)->Commit : std::string();
-  if (!target.Branch.empty() && (ownCommit.empty() || target.Commit != ownCommit)) {
-    if (errors::Status clear = checkNothingInTheWay(folder_, onto); !clear.ok()) return clear;
-  }
+  const bool check = !target.Branch.empty() && (ownCommit.empty() || target.Commit != ownCommit);
+  const std::string root = worktreeRoot();
   facts_->forgetState();
   platform::InterruptScope interrupts;
-  return rebaseOutcome(git::NewRebaseManager(folder_).RebaseCommit(onto));
+  return rebaseGuarded(folder_, root, onto, check);
+}
+
+void Manager::ReadFanoutTargets(const std::vector<WorktreeInfo>& targets) {
+  std::vector<std::string> branches;
+  for (const WorktreeInfo& wt : targets) branches.push_back(wt.Branch);
+  readRefs(branches);
 }
 
 void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const std::string& branch,
                                  const std::function<void(size_t, const TargetCheck&)>& show) {
   const std::string sourceCommit = knownCommitOf(branch);
-  std::vector<TargetCheck> checks(targets.size());
+  // Without an answer from git no branch counts as the main one; the checks still run.
+  errors::Result<std::string> mainBranch = MainBranch();
+  const std::string main = mainBranch.ok() ? *mainBranch : std::string();
+  std::vector<CheckedTarget> checks(targets.size());
   RunInOrder(
-      targets.size(), [&](size_t i) { checks[i] = checkTarget(targets[i], branch, sourceCommit); },
-      [&](size_t i) { show(i, checks[i]); });
+      targets.size(),
+      [&](size_t i) {
+        if (!main.empty() && targets[i].Branch == main) {
+          checks[i].check.Outcome = TargetCheck::Verdict::MainBranch;
+          return;
+        }
+        checks[i] = checkTarget(targets[i], branch, sourceCommit);
+      },
+      [&](size_t i) {
+        if (facts_->refs && facts_->refs->ok()) {
+          auto ref = (*facts_->refs)->find("refs/heads/" + targets[i].Branch);
+          checks[i].check.HasUpstream = ref != (*facts_->refs)->end() && !ref->second.Upstream.empty();
+        }
+        if (checks[i].footprint) facts_->footprints.insert_or_assign(targets[i].Path, std::move(*checks[i].footprint));
+        show(i, checks[i].check);
+      });
 }
 
 errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
   if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
   facts_->forgetState();
-  return git::NewRebaseManager(target.Path).RebaseCommit("refs/heads/" + branch);
+  const std::string onto = "refs/heads/" + branch;
+  auto known = facts_->footprints.find(target.Path);
+  if (known == facts_->footprints.end()) {
+    errors::Result<git::RebaseFootprint> footprint = git::GetRebaseFootprint(target.Path, onto, true);
+    if (!footprint.ok()) return footprintFailed(footprint.error());
+    known = facts_->footprints.emplace(target.Path, std::move(*footprint)).first;
+  }
+  const git::RebaseFootprint& footprint = known->second;
+  // Looked at again on disk (no git run): the user may have made a file since the plan.
+  if (errors::Status clear = nothingInTheWay(git::FootprintInTheWay(target.Path, footprint), target.Path);
+      !clear.ok()) {
+    return clear;
+  }
+  std::set<std::string> before = git::ExistingUntracked(target.Path, footprint);
+  return git::NewRebaseManager(target.Path).RebaseCommit(
+      onto, [&] { git::RemoveWrittenPaths(target.Path, footprint, before); });
 }
 
 errors::Result<bool> Manager::BranchHasCommits(const std::string& branch) {
-  return git::NewBranchManager(folder_).HasCommitsOver(branch, "main");
+  readRefs({});
+  if (!facts_->refs->ok()) return facts_->refs->error();
+  std::string baseRef;
+  std::string main = mainBranchFrom(**facts_->refs, Config().Git.DefaultBranch, &baseRef);
+  if (main.empty()) {
+    const std::string& setting = Config().Git.DefaultBranch;
+    std::string names = setting.empty() || setting == "main" || setting == "master" ? "" : setting + ", ";
+    return errors::Error("no main branch to compare with: refs/remotes/origin/HEAD is not set, and none of the "
+                         "branches " +
+                         names + "main and master exists");
+  }
+  return git::NewBranchManager(folder_).HasCommitsOver(branch, baseRef);
+}
+
+errors::Result<std::optional<SessionInfo>> Manager::EnclosingSession() {
+  errors::Result<std::vector<SessionInfo>> sessions = ListSessions();
+  if (!sessions) return sessions.error();
+  // The innermost: a session may lie inside the main worktree's folder.
+  std::optional<SessionInfo> found;
+  for (SessionInfo& s : *sessions) {
+    if (!platform::PathIsWithin(folder_, s.Path)) continue;
+    if (!found || s.Path.size() > found->Path.size()) found = std::move(s);
+  }
+  return found;
 }
 
 errors::Status Manager::PushBranch(const std::string& branch) { return git::NewBranchManager(folder_).Push(branch); }

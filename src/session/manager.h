@@ -78,16 +78,18 @@ enum class WorktreeMark {
 // does not pass decides.
 struct TargetCheck {
   enum class Verdict {
+    MainBranch,   // the repository's main branch, which fanout never rebases
     Busy,         // a git command waits to be finished there (Error says which)
     Changes,      // uncommitted changes
     CheckFailed,  // a check could not be made (Error says why)
-    Ahead,        // Difference commits ahead of the source
     InTheWay,     // untracked files the rebase would overwrite (Untracked)
-    Ready,        // Difference is 0 (up to date) or the commits it is behind, negated
+    Ready,        // rebased when Behind is more than 0, else up to date
   };
   Verdict Outcome = Verdict::Ready;
   std::optional<errors::Error> Error;
-  int Difference = 0;
+  int Behind = 0;             // the source's commits it lacks
+  int Own = 0;                // its own commits, which the source lacks
+  bool HasUpstream = false;   // its branch has an upstream, so its commits may be pushed
   std::vector<std::string> Untracked;
 };
 
@@ -154,9 +156,14 @@ class Manager {
   // removal halfway; a removal an earlier run left halfway is finished, what was left
   // of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
-  // Makes "main", or failing that "master", the branch of the manager's folder; gives
-  // the one it switched to. The word is only ever taken as a branch.
+  // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
+  // one it switched to. The word is only ever taken as a branch.
   errors::Result<std::string> SwitchToMainBranch();
+  // The repository's main branch, by one rule: the branch refs/remotes/origin/HEAD names
+  // when it is set, else the git.default_branch setting when that branch exists, else
+  // main, else master when it exists. Empty when none of them is. Asked of git once (see
+  // ReadFanoutTargets); the error is git's reason.
+  errors::Result<std::string> MainBranch();
 
   // --- Rebase: the current branch onto another worktree's.
 
@@ -170,9 +177,9 @@ class Manager {
   // order, on the calling thread.
   void MarkWorktrees(const std::vector<WorktreeInfo>& worktrees, const std::string& branch,
                      const std::function<void(size_t, WorktreeMark)>& show);
-  // Refuses, before anything is committed, when git would not rebase the branch of the
-  // manager's folder: changes to tracked files there, without rebase.autoStash, give
-  // ErrUncommittedChanges with the folder.
+  // Refuses, before anything is committed, when the branch of the manager's folder has
+  // changes to tracked files (whatever rebase.autoStash says: tandrel's rebases never
+  // stash): ErrUncommittedChanges with the folder.
   errors::Status CheckCleanForRebase();
   // Commits the target's changes and rebases the manager's branch onto that commit.
   errors::Status CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage);
@@ -181,18 +188,27 @@ class Manager {
 
   // --- Fanout: every other worktree's branch onto the current one.
 
+  // Asks, in one run, what fanout needs of the refs: the main branch and the targets'
+  // upstreams.
+  void ReadFanoutTargets(const std::vector<WorktreeInfo>& targets);
+
   // The safety checks of each target against the local branch `branch`, made side by
   // side; `show` gets each outcome, in order, on the calling thread.
   void CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const std::string& branch,
                           const std::function<void(size_t, const TargetCheck&)>& show);
   // Rebases the target's branch onto the local branch `branch`. A rebase that stops
-  // halfway is aborted; a conflict is an error of the kind ErrRebaseConflict.
+  // halfway is aborted, and what it wrote that was not there before is removed; a
+  // conflict is an error of the kind ErrRebaseConflict.
   errors::Status RebaseWorktree(const WorktreeInfo& target, const std::string& branch);
 
   // --- Pull requests.
 
-  // Whether the local branch `branch` has commits that main lacks.
+  // Whether the local branch `branch` has commits that the main branch lacks (the
+  // remote's when refs/remotes/origin/HEAD names it).
   errors::Result<bool> BranchHasCommits(const std::string& branch);
+  // The session whose folder holds the manager's folder (a subfolder of a session is in
+  // it); nothing when it is in none. The error is ListSessions'.
+  errors::Result<std::optional<SessionInfo>> EnclosingSession();
   // Pushes the local branch to origin, git's progress on the terminal.
   errors::Status PushBranch(const std::string& branch);
 
@@ -221,6 +237,16 @@ class Manager {
   // when they do not.
   std::string knownCommitOf(const std::string& branch);
   errors::Result<std::string> prepareSessionFolder(const std::string& sessionName);
+  // The worktree folder that holds the manager's folder, from the list when it was read;
+  // the folder itself otherwise.
+  std::string worktreeRoot();
+  // Rebases HEAD of the worktree at `root` onto `revision`, run in `dir` (the worktree or
+  // a folder in it), after checking that nothing untracked is in its way (`checkFirst`);
+  // after an abort, removes what the rebase wrote that was not there before.
+  errors::Status rebaseGuarded(const std::string& dir, const std::string& root, const std::string& revision,
+                               bool checkFirst);
+  // The refs fanout and pr ask for, in one run; `branches` adds those local branches.
+  void readRefs(const std::vector<std::string>& branches);
 
   std::string folder_;
   std::unique_ptr<Facts> facts_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/env.h"
+#include "ui/visible.h"
 
 namespace ui {
 
@@ -24,11 +25,16 @@ bool ConsoleColorOn() {
 
 namespace {
 
-void write(std::string_view s) {
+// Set once a write to standard output failed; later ones are lost too.
+bool gOutputFailed = false;
+
+void writeTo(std::FILE* stream, std::string_view s) {
   // An empty view may hold a null pointer, which fwrite must not be given.
   if (s.empty()) return;
-  std::fwrite(s.data(), 1, s.size(), stdout);
+  if (std::fwrite(s.data(), 1, s.size(), stream) != s.size() && stream == stdout) gOutputFailed = true;
 }
+
+void write(std::string_view s) { writeTo(stdout, s); }
 
 int resetCode(int code) {
   switch (code) {
@@ -75,26 +81,47 @@ std::string Color::ResetSequence() const {
 
 void Color::Println(std::string_view msg) const {
   if (!ConsoleColorOn()) {
-    write(msg);
+    write(Visible(msg));
     write("\n");
     return;
   }
-  write(StartSequence() + std::string(msg) + ResetSequence() + "\n");
+  write(StartSequence() + Visible(msg) + ResetSequence() + "\n");
 }
 
 void Color::Print(std::string_view text) const {
   if (!ConsoleColorOn()) {
-    write(text);
+    write(Visible(text));
     return;
   }
-  write(StartSequence() + std::string(text) + "\x1b[0m");
+  write(StartSequence() + Visible(text) + "\x1b[0m");
 }
 
-void Plain(std::string_view text) { write(text); }
+void Plain(std::string_view text) { write(Visible(text)); }
 
 void PlainLine(std::string_view text) {
-  write(text);
+  write(Visible(text));
   write("\n");
+}
+
+void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text))); }
+
+void Exact(std::string_view text) { write(text); }
+
+void ValueLine(std::string_view text) {
+  // A person reads it on a terminal; a program reads it through a pipe or a file.
+  write(platform::IsTerminal(1) ? Visible(text) : std::string(text));
+  write("\n");
+}
+
+bool OutputFailed() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) gOutputFailed = true;
+  return gOutputFailed;
+}
+
+void RecoveryLine(std::string_view msg) {
+  infoColor.Println(msg);
+  // Standard error is unbuffered and usually still the terminal when a pipe's reader left.
+  if (OutputFailed()) writeTo(stderr, Visible(msg) + "\n");
 }
 
 }  // namespace ui

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/style.h"
+
 namespace ui {
 
 // Environment facts that decide whether console colour is on.
@@ -59,10 +61,37 @@ inline constexpr Color errorColor{31};
 inline constexpr Color titleColor{35, 1};
 inline constexpr Color warningColor{33};
 
-// Writes text to standard output unchanged.
+// Everything below writes to standard output with the control characters of the text
+// shown visibly (see Visible in ui/visible.h): a name can never steer the terminal.
+
+// Writes text to standard output, without colour.
 void Plain(std::string_view text);
-// Writes text and a line break to standard output unchanged.
+// Writes text and a line break to standard output, without colour.
 void PlainLine(std::string_view text = {});
+// Writes text in a style (the style's own sequences are the only ones that go out raw).
+void Styled(const Style& style, std::string_view text);
+
+// Writes text to standard output byte for byte, for output a program reads (a script
+// for eval).
+void Exact(std::string_view text);
+// A value printed alone for scripts to read, as in $(tandrel config path), and a line
+// break: its exact bytes into a pipe or a file, shown visibly on a terminal.
+void ValueLine(std::string_view text);
+
+// Whether standard output has stopped taking text: its reader went away (the end of
+// `| head`) or its disk is full. Flushes first, so what is buffered is tried now. From
+// then on what is written to standard output is lost, so a command stops before its
+// next step.
+bool OutputFailed();
+
+// A line that tells how to get back work a command set aside (a stash, the commit of a
+// deleted branch): in the info colour on standard output, and on standard error as
+// well when standard output no longer takes text, so that it reaches someone.
+void RecoveryLine(std::string_view msg);
+template <typename... Args>
+void Recoveryf(fmt::format_string<Args...> f, Args&&... args) {
+  RecoveryLine(fmt::format(f, std::forward<Args>(args)...));
+}
 
 inline void Info(std::string_view msg) { infoColor.Println(msg); }
 inline void Success(std::string_view msg) { successColor.Println(msg); }

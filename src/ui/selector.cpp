@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/visible.h"
+
 namespace ui {
 namespace {
 
@@ -80,7 +82,9 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
   for (int i = first; i < first + shown; ++i) {
     const SessionRow& s = sessions_[static_cast<size_t>(i)];
     bool atCursor = i == cursor_;
-    std::string row = fmt::format("{}{} ({})", atCursor ? "→ " : "  ", s.Name, s.Branch);
+    // A row is one line of the drawing, whatever its name holds.
+    std::string row = fmt::format("{}{} ({})", atCursor ? "→ " : "  ", Visible(s.Name, Breaks::Escape),
+                                  Visible(s.Branch, Breaks::Escape));
     out += atCursor ? kSelectedStyle.Render(row, profile) : row;
     if (frame || i + 1 < first + shown) out += '\n';
   }

@@ -128,14 +128,13 @@ TEST_F(Cleanup, SessionRemovedFromInsideItselfLosesItsBranchToo) {
 TEST_F(Cleanup, AllFromInsideASessionRemovesEveryBranch) {
   std::string gamma = AddSession(env, repo, "gamma", "feature/gamma");
   auto r = env.Tandrel({"cleanup", "--all"}, alpha, "\ny\n");
-  // The working folder is gone by the time the branch switch runs in it.
+  // The working folder is gone: no branch is switched there, the shell goes to main's.
   const std::string tail =
       "✓ Successfully removed: alpha\n"
       "✓ Successfully removed: beta\n"
       "✓ Successfully removed: gamma\n"
       "\n"
-      "✅ All 3 worktrees removed successfully!\n"
-      "ℹ Could not switch to main/master branch\n" +
+      "✅ All 3 worktrees removed successfully!\n" +
       handoffTo(repo.path());
   EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), tail.size())), tail) << r.out;
   EXPECT_EQ(repo.Git({"branch", "--format=%(refname:short)"}), "main");
@@ -277,6 +276,62 @@ TEST_F(Cleanup, AllRemovesEverySessionButMainAndSwitchesToMain) {
     beta = AddSession(env, repo, "beta", "feature/beta");
     gamma = AddSession(env, repo, "gamma", "feature/gamma");
   }
+}
+
+// `cleanup --all | head`: the reader of the output leaves, during the questions or while
+// the removal of alpha deletes its unmerged branch. Nothing starts once nobody reads; the
+// removal under way is finished and the lines that bring back its stash and its branch go
+// to standard error; the run fails.
+TEST_F(Cleanup, AllWhoseOutputIsClosedStopsBetweenRemovalsAndTellsWhatItKept) {
+  repo.Write("work.txt", "done\n", alpha);
+  repo.Commit("alpha's work", alpha);
+  repo.Write("draft.txt", "draft\n", alpha);
+  std::string tip = repo.Git({"rev-parse", "refs/heads/feature/alpha"});
+  // close-output makes the reader of tandrel's output leave and waits until it has; once
+  // it has, there is nothing to do (git may run its hook twice for one deletion).
+  TempDir sync;
+  testing_support::WriteFile(sync / "close-output", R"SH(#!/bin/bash
+[ -e "${0%/*}/gone" ] && exit 0
+exec 3<>"${0%/*}/close" 4<>"${0%/*}/closed"
+echo >&3
+read -r -t 20 -u 4 _
+)SH",
+                             0755);
+  // git deletes alpha's branch: the output closes meanwhile.
+  testing_support::WriteFile(sync / "hooks/reference-transaction", R"SH(#!/bin/sh
+[ "$1" = committed ] || exit 0
+grep -q ' 0\{40\} refs/heads/feature/alpha$' || exit 0
+exec "$CLOSE_OUTPUT"
+)SH",
+                             0755);
+  repo.Git({"config", "core.hooksPath", sync / "hooks"});
+  env.Set("CLOSE_OUTPUT", sync / "close-output");
+  const std::string script = R"SH(dir=$1; shift
+mkfifo "$dir/close" "$dir/closed" || exit 9
+{ printf '\n'; [ "$CLOSE_AT" != question ] || "$CLOSE_OUTPUT"; printf 'y\n'; } |
+    { "$@"; echo "$?" >"$dir/status"; } |
+    { exec 3<>"$dir/close" 4<>"$dir/closed"; read -r -t 20 -u 3 _; exec <&-; : >"$dir/gone"; echo >&4; })SH";
+  auto run = [&](const std::string& closeAt) {
+    SCOPED_TRACE(closeAt);
+    for (const char* fifo : {"close", "closed", "gone"}) fs::remove(sync / fifo);
+    env.Set("CLOSE_AT", closeAt);
+    auto r = env.Run({"bash", "-c", script, "bash", sync.path(), testing_support::TandrelBin(), "cleanup", "--all"},
+                     repo.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing_support::ReadFile(sync / "status"), "1\n");
+    return r.err;
+  };
+
+  EXPECT_EQ(run("question"), "");
+  expectUntouched();
+
+  std::string told = run("branch");
+  std::string stash = repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_EQ(told, stashLine("alpha", stash) + branchLine("feature/alpha", tip, "git branch feature/alpha"));
+  EXPECT_FALSE(fs::exists(alpha));
+  EXPECT_FALSE(HasBranch(repo, "feature/alpha"));
+  EXPECT_TRUE(fs::exists(beta));
+  EXPECT_TRUE(HasBranch(repo, "feature/beta"));
 }
 
 TEST_F(Cleanup, AllConfirmationAnswers) {
@@ -484,17 +539,21 @@ TEST(CleanupBranchSwitch, NeverTakesMainForAPath) {
 
 TEST(CleanupBranchSwitch, FallsBackToMasterThenGivesUp) {
   struct Case {
-    std::string defaultBranch, last;
+    std::string defaultBranch, setting, last;
   };
   const std::vector<Case> cases = {
-      {"master", "✓ Switched to master branch\n"},
-      {"trunk", "ℹ Could not switch to main/master branch\n"},
+      {"master", "", "✓ Switched to master branch\n"},
+      {"trunk", "", "ℹ Could not switch to main/master branch\n"},
+      {"trunk", "trunk", "✓ Switched to trunk branch\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.defaultBranch);
+    SCOPED_TRACE(c.defaultBranch + " " + c.setting);
     TestEnv env;
     Repo repo(env, "shop");
     repo.Git({"branch", "-m", "main", c.defaultBranch});
+    if (!c.setting.empty()) {
+      testing_support::WriteFile(env.home() + "/.tandrel/config.yaml", "git:\n  default_branch: " + c.setting + "\n");
+    }
     AddSession(env, repo, "one", "feature/one");
     auto r = env.Tandrel({"cleanup", "--all"}, repo.path(), "\ny\n");
     const std::string tail = "✅ All 1 worktrees removed successfully!\n" + c.last;

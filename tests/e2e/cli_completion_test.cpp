@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "support/harness.h"
 #include "support/pty.h"
@@ -102,6 +103,34 @@ TEST(CliCompletion, ScriptsNameTheProgram) {
     for (const char* placeholder : {"@PROG@", "@FUNC@", "@DESCRIBE@"}) {
       EXPECT_EQ(r.out.find(placeholder), std::string::npos) << placeholder;
     }
+  }
+}
+
+// PowerShell cannot run here, so its script is read as text. The pattern that lets a name
+// go in without quotes is tried on names (ASCII ones, where .NET's \w and ECMAScript's
+// agree), and what is inserted is always the word made of the name.
+TEST(CliCompletion, PowerShellQuotesEveryNameThatIsNotPlain) {
+  TestEnv env;
+  auto r = env.Tandrel({"completion", "powershell"}, env.home());
+  const std::string marker = "if ($name -cnotmatch '";
+  size_t at = r.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  at += marker.size();
+  const std::regex plain(r.out.substr(at, r.out.find("')", at) - at));
+  for (const char* name : {"main", "feature/fix-login", "v1.2", "a=b", "--all", "-h"}) {
+    EXPECT_TRUE(std::regex_match(name, plain)) << name;
+  }
+  for (const char* name : {"$(touch x)", "a b", "it's", "@x", "--%", "-a.b", "x;y", "`x", "#x", "~x", "a,b", "(x)",
+                           "{x}", "a|b", "a&b", ">x", "\"x\"", "$x", ""}) {
+    EXPECT_FALSE(std::regex_match(name, plain)) << name;
+  }
+  for (const char* line : {
+           "        $word = $name\n",
+           "            $word = \"'\" + ($name -replace \"['\\u2018-\\u201B]\", '$0$0') + \"'\"\n",
+           "        $text = if ($noSpace) { $word } else { \"$word \" }\n",
+           "[System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
 }
 

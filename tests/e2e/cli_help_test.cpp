@@ -255,8 +255,11 @@ This is useful for synchronizing all feature branches with a core business branc
 
 Safety checks before fanout:
   1. No other worktree has uncommitted changes
-  2. No other worktree is ahead of current branch
+  2. No untracked or ignored file is in the way of a rebase
   3. Auto-abort on any conflict
+
+The main branch is never rebased, and a worktree that has every commit of the current
+branch is left as it is.
 
 Examples:
   tandrel fanout    # Interactive confirmation and fanout)"),

@@ -59,25 +59,43 @@ const std::string kConfirm(int safe, const std::string& branch) {
          "\nWorktrees will be preserved after successful fanout\n\nContinue? (yes/no): ";
 }
 
+// Commits the target lacks and its own are counted apart: only a target that lacks some
+// is rebased, and one with pushed commits of its own is told they will be rewritten.
 TEST(Fanout, RebasesEveryTargetOntoTheCurrentBranch) {
   FanoutFixture f;
   std::string a = f.Add("alpha");
   std::string b = f.Add("beta");
-  // beta has two commits of its own and lacks two of main: net zero, so up to date and safe.
+  // beta has two commits of its own and lacks two of main.
   f.repo.Write("beta1.txt", "1\n", b);
   f.repo.Commit("beta 1", b);
   f.repo.Write("beta2.txt", "2\n", b);
   f.repo.Commit("beta 2", b);
   f.AdvanceMain("one.txt");
   f.AdvanceMain("two.txt");
+  // gamma has a commit of its own and lacks none: nothing to rebase.
+  std::string g = f.Add("gamma");
+  f.repo.Write("gamma.txt", "g\n", g);
+  f.repo.Commit("gamma", g);
+  std::string gammaBefore = f.Head(g);
+  // Both alpha and beta track a branch; only beta has commits of its own to rewrite.
+  for (const std::string branch : {"alpha", "beta"}) {
+    f.repo.Git({"config", "branch." + branch + ".remote", "."});
+    f.repo.Git({"config", "branch." + branch + ".merge", "refs/heads/main"});
+  }
   std::string progress;
-  for (const std::string& t : f.Targets()) progress += "Rebasing " + t + " onto main...\n  ✓ Success\n";
+  for (const std::string& t : f.Targets()) {
+    if (t != "gamma") progress += "Rebasing " + t + " onto main...\n  ✓ Success\n";
+  }
 
   auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "  YES please\n");
 
-  EXPECT_EQ(r.out, kHead("main", 2) +
+  EXPECT_EQ(r.out, kHead("main", 3) +
                        f.Plan({{"alpha", "  ○ alpha (" + a + ")\n     Behind by 2 commit(s)\n"},
-                               {"beta", "  ○ beta (" + b + ")\n     Up to date\n"}}) +
+                               {"beta", "  ○ beta (" + b +
+                                            ")\n     Behind by 2 commit(s), 2 of its own\n"
+                                            "     ⚠ Has an upstream: its pushed commits will be rewritten (push "
+                                            "with --force-with-lease)\n"},
+                               {"gamma", "  ○ gamma (" + g + ")\n     Up to date\n"}}) +
                        "\n" + kConfirm(2, "main") +
                        "Fanout Progress\n"
                        "\n" +
@@ -90,6 +108,22 @@ TEST(Fanout, RebasesEveryTargetOntoTheCurrentBranch) {
   EXPECT_EQ(f.repo.Git({"rev-list", "--count", "main..beta"}), "2");
   EXPECT_EQ(f.repo.Git({"rev-list", "--count", "beta..main"}), "0");
   EXPECT_TRUE(std::filesystem::exists(b + "/two.txt"));
+  EXPECT_EQ(f.Head(g), gammaBefore);
+}
+
+// Every target already has all of the source's commits: nothing is asked or rebased.
+TEST(Fanout, NothingToRebaseWhenEveryTargetIsUpToDate) {
+  FanoutFixture f;
+  std::string a = f.Add("alpha");
+  f.repo.Write("alpha.txt", "a\n", a);
+  f.repo.Commit("alpha", a);
+  std::string before = f.Head(a);
+
+  auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
+
+  EXPECT_EQ(r.out, kHead("main", 1) + "  ○ alpha (" + a + ")\n     Up to date\n\n" +
+                       "✓ Every worktree is already up to date with main\n");
+  EXPECT_EQ(f.Head(a), before);
 }
 
 TEST(Fanout, UnsafeTargetsBlockTheWholeFanout) {
@@ -99,7 +133,7 @@ TEST(Fanout, UnsafeTargetsBlockTheWholeFanout) {
   std::string ahead = f.Add("ahead");
   f.AdvanceMain("main.txt");
   f.repo.Write("wip.txt", "not committed\n", dirty);
-  // ahead: three commits of its own, one of main missing, so ahead by 2.
+  // ahead: three commits of its own, which block nothing.
   for (const char* n : {"a1", "a2", "a3"}) {
     f.repo.Write(std::string(n) + ".txt", "x\n", ahead);
     f.repo.Commit(n, ahead);
@@ -111,9 +145,9 @@ TEST(Fanout, UnsafeTargetsBlockTheWholeFanout) {
   EXPECT_EQ(r.out, kHead("main", 3) +
                        f.Plan({{"clean", "  ○ clean (" + clean + ")\n     Behind by 1 commit(s)\n"},
                                {"dirty", "  ● dirty (" + dirty + ")\n     ⚠ Has uncommitted changes - cannot fanout\n"},
-                               {"ahead", "  ↑ ahead (" + ahead + ")\n     ⚠ Ahead of main by 2 commit(s) - cannot fanout\n"}}) +
+                               {"ahead", "  ○ ahead (" + ahead + ")\n     Behind by 1 commit(s), 3 of its own\n"}}) +
                        "\n"
-                       "✗ Cannot fanout: 2 worktree(s) failed safety checks\n"
+                       "✗ Cannot fanout: 1 worktree(s) failed safety checks\n"
                        "Please fix the issues above before running fanout\n");
   EXPECT_EQ(f.Head(clean) + f.Head(dirty) + f.Head(ahead), before);
   EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, dirty), "?? wip.txt");
@@ -139,7 +173,7 @@ TEST(Fanout, ConflictInTheSecondOfThreeStopsThere) {
 
   EXPECT_EQ(r.out, kHead("main", 3) +
                        "  ○ " + first + " (" + paths[first] + ")\n     Behind by 1 commit(s)\n"
-                       "  ○ " + second + " (" + paths[second] + ")\n     Up to date\n"
+                       "  ○ " + second + " (" + paths[second] + ")\n     Behind by 1 commit(s), 1 of its own\n"
                        "  ○ " + third + " (" + paths[third] + ")\n     Behind by 1 commit(s)\n"
                        "\n" +
                        kConfirm(3, "main") +
@@ -219,24 +253,44 @@ TEST(Fanout, DetachedHeadHasNoBranchToFanOut) {
   EXPECT_EQ(f.Head(a) + f.Head(), before);
 }
 
-TEST(Fanout, FromASubfolderTheOwnWorktreeIsNoTargetAndMainIs) {
-  FanoutFixture f;
-  std::string s = f.Add("session");
-  f.repo.Write("s.txt", "x\n", s);
-  f.repo.Commit("session work", s);
-  std::filesystem::create_directories(s + "/sub");
+// From a subfolder of a session: its own worktree is no target, and the main branch is
+// listed but never rebased, whatever it is called.
+TEST(Fanout, FromASessionTheMainBranchIsSkipped) {
+  for (const std::string mainBranch : {"main", "trunk"}) {
+    SCOPED_TRACE(mainBranch);
+    FanoutFixture f;
+    if (mainBranch != "main") {
+      f.repo.Git({"branch", "-m", "main", mainBranch});
+      testing_support::WriteFile(f.env.home() + "/.tandrel/config.yaml",
+                                 "git:\n  default_branch: " + mainBranch + "\n");
+    }
+    std::string s = f.Add("session");
+    std::string other = f.Add("other");
+    f.repo.Write("s.txt", "x\n", s);
+    f.repo.Commit("session work", s);
+    std::filesystem::create_directories(s + "/sub");
+    std::string mainBefore = f.Head();
+    std::string plan;
+    for (const std::string& t : f.Targets("session")) {
+      plan += t == "other" ? "  ○ other (" + other + ")\n     Behind by 1 commit(s)\n"
+                           : "  – " + t + " (" + f.repo.path() + ")\n     Skipped: the main branch\n";
+    }
 
-  auto r = f.env.Tandrel({"fanout"}, s + "/sub", "yes\n");
+    auto r = f.env.Tandrel({"fanout"}, s + "/sub", "yes\n");
 
-  EXPECT_EQ(r.out, kHead("session", 1) +
-                       "  ○ main (" + f.repo.path() + ")\n"
-                       "     Behind by 1 commit(s)\n"
-                       "\n" +
-                       kConfirm(1, "session") +
-                       "Fanout Progress\n\nRebasing main onto session...\n  ✓ Success\n\n"
-                       "Fanout Complete\n✓ Successfully fanned out to 1 worktree(s)\n"
-                       "All worktrees are now synchronized with session\n");
-  EXPECT_EQ(f.Head(), f.Head(s));
+    EXPECT_EQ(r.out, kHead("session", 1) + plan + "\n" + kConfirm(1, "session") +
+                         "Fanout Progress\n\nRebasing other onto session...\n  ✓ Success\n\n"
+                         "Fanout Complete\n✓ Successfully fanned out to 1 worktree(s)\n"
+                         "All worktrees are now synchronized with session\n");
+    EXPECT_EQ(f.Head(), mainBefore);
+    EXPECT_EQ(f.Head(other), f.Head(s));
+
+    // With the main branch the only other one, there is nothing to fan out to.
+    f.repo.Git({"worktree", "remove", other});
+    r = f.env.Tandrel({"fanout"}, s, "yes\n");
+    EXPECT_EQ(r.out, "No other worktrees found to fanout to\n");
+    EXPECT_EQ(f.Head(), mainBefore);
+  }
 }
 
 TEST(Fanout, PlanLinesCarryTheirColoursOnATerminal) {
@@ -263,10 +317,10 @@ TEST(Fanout, PlanLinesCarryTheirColoursOnATerminal) {
       f.Plan({{"clean", e + "32m  ○ clean (" + clean + ")\r\n" + e + "0m" + "     Behind by 1 commit(s)\r\n"},
               {"dirty", e + "33;1m  ● dirty (" + dirty + ")\r\n" + e + "0m" +
                             "     ⚠ Has uncommitted changes - cannot fanout\r\n"},
-              {"ahead", e + "31;1m  ↑ ahead (" + ahead + ")\r\n" + e + "0m" +
-                            "     ⚠ Ahead of main by 1 commit(s) - cannot fanout\r\n"}}) +
+              {"ahead", e + "32m  ○ ahead (" + ahead + ")\r\n" + e + "0m" +
+                            "     Behind by 1 commit(s), 2 of its own\r\n"}}) +
       "\r\n" +  //
-      e + "31m✗ Cannot fanout: 2 worktree(s) failed safety checks\r\n" + e + "0m" +  //
+      e + "31m✗ Cannot fanout: 1 worktree(s) failed safety checks\r\n" + e + "0m" +  //
       e + "34mPlease fix the issues above before running fanout" + e + "0m\r\n";
   EXPECT_EQ(p.Output(), expected);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/worktrees.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ const std::string kGitPaths =
     "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD --git-path CHERRY_PICK_HEAD "
     "--git-path REVERT_HEAD";
 const std::string kList = "worktree list --porcelain -z";
+
+// The one run that lists the commits a rebase onto `onto` replays, with what each touches.
+std::string replayed(const std::string& onto) {
+  return "log -z --no-color --no-show-signature --no-ext-diff --no-relative --no-renames --name-status "
+         "--format=%x01%P --end-of-options " +
+         onto + "..HEAD --";
+}
 
 // A repository "proj" with the session "one" (feature/one) and a git on PATH that writes
 // each run's arguments to a log before it runs the real git.
@@ -73,21 +81,33 @@ TEST_F(Plans, Cleanup) {
                     "worktree remove --force --end-of-options " + one}));
 }
 
+// After the removals, one run names the main branch and one switches to it.
+TEST_F(Plans, CleanupAllSwitchesToTheMainBranch) {
+  EXPECT_EQ(runs({"cleanup", "--all"}, repo.path(), "\nn\n"),
+            sorted({kList, "status --porcelain --untracked-files=normal",
+                    "worktree remove --force --end-of-options " + one,
+                    "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD "
+                    "refs/heads/main refs/heads/master",
+                    "switch --no-guess --end-of-options main"}));
+}
+
 // Our own folder's branch, commit and changes come from one status run; the target's
 // branch and commit from the list. At the target's own commit nothing can be in the way.
 TEST_F(Plans, Rebase) {
   const std::string status = "status --porcelain=v2 -z --branch --untracked-files=no --ignore-submodules";
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
             sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
-                    "rebase --end-of-options refs/heads/feature/one"}));
+                    "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
 
-  // A target with a commit of its own: what it adds is checked against our files.
+  // A target with a commit of its own: what it adds, and what every commit of ours that
+  // is replayed touches, is checked against our files.
   repo.Write("one.txt", "one\n", one);
   repo.Commit("work in one", one);
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
             sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/one --",
-                    "rebase --end-of-options refs/heads/feature/one"}));
+                    replayed("refs/heads/feature/one"),
+                    "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
 
   // The numbered list asks each worktree's changes once; the chosen one is not asked
   // again. Commits are counted only where they differ: two is at one's own commit.
@@ -98,28 +118,37 @@ TEST_F(Plans, Rebase) {
             sorted({status, kGitPaths, kList, "status --porcelain", "status --porcelain",
                     "rev-list --left-right --count --end-of-options refs/heads/feature/one...HEAD --", kGitPaths,
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --",
-                    "rebase --end-of-options refs/heads/main"}));
+                    replayed("refs/heads/main"), "rebase --no-autostash --end-of-options refs/heads/main"}));
 }
 
-// Per target: a command left halfway, changes, and (unless it is at the source's own
-// commit) one count of commits both ways and the files in the way.
+// Once: the refs that name the main branch and the targets' upstreams. Per target: a
+// command left halfway, changes, and (unless it is at the source's own commit) one count
+// of commits both ways; when it lacks some, the files in the way, and when it has commits
+// of its own, the paths they touch.
 TEST_F(Plans, FanoutChecks) {
   std::string two = NewSession("two");
+  std::string refs =
+      "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD refs/heads/main "
+      "refs/heads/master";
+  for (const auto& wt : testing_support::ListWorktrees(repo)) {
+    if (wt.path != repo.path()) refs += " refs/heads/" + wt.branch;
+  }
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"),
-            sorted({"branch --show-current", kList, kGitPaths, "status --porcelain", kGitPaths, "status --porcelain"}));
+            sorted({"branch --show-current", kList, refs, kGitPaths, "status --porcelain", kGitPaths,
+                    "status --porcelain"}));
 
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
-  Runs behind;
+  repo.Write("one.txt", "one\n", one);
+  repo.Commit("work in one", one);
+  Runs behind = {"branch --show-current", kList, refs};
   for (const std::string& path : {one, two}) {
-    (void)path;
     behind.insert(behind.end(),
                   {kGitPaths, "status --porcelain",
                    "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --",
                    "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --"});
+    if (path == one) behind.push_back(replayed("refs/heads/main"));
   }
-  behind.push_back("branch --show-current");
-  behind.push_back(kList);
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"), sorted(behind));
 }
 

@@ -1,6 +1,7 @@
 // What rebase and fanout read from git's state rather than from its words: a rebase
 // stopped on a conflict in any language, git commands left unfinished in a worktree,
-// and untracked files (ignored ones too) that a rebase would overwrite.
+// untracked files (ignored ones too) that a rebase would overwrite, and an abort that
+// git itself refuses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,7 +104,7 @@ TEST(GitState, RebaseConflictsAreFoundAndAbortedInEveryLanguage) {
 
       auto r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
 
-      EXPECT_EQ(r.out, f.Plan("  ○ feature/topic (" + f.topic + ")\n     Up to date\n") + kFanoutConfirm +
+      EXPECT_EQ(r.out, f.Plan("  ○ feature/topic (" + f.topic + ")\n     Behind by 1 commit(s), 1 of its own\n") + kFanoutConfirm +
                            "Rebasing feature/topic onto main...\n"
                            "  ✗ Conflict detected, auto-aborted\n"
                            "✗ Fanout stopped at feature/topic due to conflict\n"
@@ -137,7 +138,7 @@ TEST(GitState, AFailureThatSpeaksOfAConflictIsNoConflict) {
   EXPECT_EQ(f.Head(f.repo.path()), mainBefore);
 
   r = f.env.Tandrel({"fanout"}, f.repo.path(), "yes\n");
-  EXPECT_EQ(r.out, f.Plan("  ○ feature/topic (" + f.topic + ")\n     Up to date\n") + kFanoutConfirm +
+  EXPECT_EQ(r.out, f.Plan("  ○ feature/topic (" + f.topic + ")\n     Behind by 1 commit(s), 1 of its own\n") + kFanoutConfirm +
                        "Rebasing feature/topic onto main...\n"
                        "  ✗ Failed: rebase failed: exit status 128, output: refused: this would conflict with the "
                        "release plan\nfatal: The pre-rebase hook refused to rebase.\n\n"
@@ -250,6 +251,92 @@ TEST(GitState, IgnoredFilesAreNeverOverwritten) {
                 f.repo.path() + "; move it out of the way first\n");
   EXPECT_EQ(ReadFile(f.repo.path() + "/local.env"), "SECRET=main's own\n");
   EXPECT_EQ(f.Head(f.repo.path()), mainBefore);
+}
+
+// The folder's own commits add a path it keeps an ignored file at, then remove it again:
+// the end trees agree, yet replaying them would overwrite the file and then delete it.
+TEST(GitState, IgnoredFilesInTheWayOfAReplayedCommitAreNeverOverwritten) {
+  for (const std::string command : {"rebase", "fanout"}) {
+    SCOPED_TRACE(command);
+    StateFixture f;
+    f.env.Set("NO_COLOR", "1");
+    WriteFile(f.repo.path() + "/.git/info/exclude", "local.env\n");
+    // rebase moves the folder it runs in; fanout moves the session.
+    const std::string moving = command == "rebase" ? f.repo.path() : f.topic;
+    const std::string other = command == "rebase" ? f.topic : f.repo.path();
+    f.repo.Write("local.env", "SECRET=example\n", moving);
+    f.repo.Git({"add", "-f", "local.env"}, moving);
+    f.repo.Git({"commit", "-q", "-m", "example settings"}, moving);
+    f.repo.Git({"rm", "-q", "local.env"}, moving);
+    f.repo.Git({"commit", "-q", "-m", "no example settings"}, moving);
+    f.repo.Write("local.env", "SECRET=mine\n", moving);
+    f.repo.Write("other.txt", "moves on\n", other);
+    f.repo.Commit("moves on", other);
+    std::string before = f.Head(moving);
+
+    // The paths are the worktree's, wherever in it the command runs.
+    std::filesystem::create_directories(f.repo.path() + "/sub");
+    auto r = f.env.Tandrel({command, "feature/topic"}, f.repo.path() + "/sub", "yes\n");
+
+    if (command == "rebase") {
+      EXPECT_EQ(r.out,
+                "Rebasing main onto feature/topic\n\n"
+                "No uncommitted changes, rebasing existing commits...\n"
+                "✗ Failed: rebasing would overwrite local.env, not tracked in " +
+                    f.repo.path() + "; move it out of the way first\n");
+    } else {
+      EXPECT_EQ(r.out, f.Plan("  ● feature/topic (" + f.topic +
+                              ")\n     ⚠ Untracked file local.env would be overwritten - cannot fanout\n") +
+                           StateFixture::Refused(1));
+    }
+    EXPECT_EQ(ReadFile(moving + "/local.env"), "SECRET=mine\n");
+    EXPECT_EQ(f.Head(moving), before);
+  }
+}
+
+// Another git holds the index while the stopped rebase is aborted: the rebase is still
+// in progress, and the command says so with git's reason and the command that ends it.
+TEST(GitState, AnAbortGitRefusesLeavesTheRebaseNamed) {
+  for (const std::string command : {"rebase", "fanout"}) {
+    SCOPED_TRACE(command);
+    StateFixture f;
+    f.env.Set("NO_COLOR", "1");
+    TempDir bin;
+    std::string realGit = f.env.Git(bin.path(), {"--exec-path"}) + "/git";
+    WriteFile(bin / "git",
+              "#!/bin/sh\n"
+              "if [ \"$1 $2\" = 'rebase --abort' ]; then : > \"$('" + realGit +
+                  "' rev-parse --git-path index.lock)\"; fi\n"
+                  "exec '" + realGit + "' \"$@\"\n",
+              0755);
+    f.env.PrependPath(bin.path());
+    f.Conflict();
+    const std::string moving = command == "rebase" ? f.repo.path() : f.topic;
+    const std::string lock =
+        command == "rebase" ? f.repo.path() + "/.git/index.lock" : f.repo.path() + "/.git/worktrees/topic/index.lock";
+    std::string before = f.Head(moving);
+
+    auto r = f.env.Tandrel({command, "feature/topic"}, f.repo.path(), "yes\n");
+
+    const std::string failed = "rebase stopped halfway and is still in progress in " + moving +
+                               ": the abort failed: error: Unable to create '" + lock +
+                               "': File exists.\nFinish the abort there with: git rebase --abort\n";
+    if (command == "rebase") {
+      EXPECT_EQ(r.out, "Rebasing main onto feature/topic\n\nNo uncommitted changes, rebasing existing commits...\n"
+                       "✗ Failed: " + failed);
+    } else {
+      EXPECT_EQ(r.out, f.Plan("  ○ feature/topic (" + f.topic + ")\n     Behind by 1 commit(s), 1 of its own\n") +
+                           kFanoutConfirm + "Rebasing feature/topic onto main...\n  ✗ Failed: " + failed +
+                           "✗ Fanout stopped at feature/topic\n");
+    }
+    EXPECT_TRUE(f.RebaseInProgress(moving));
+    // Once the other git is done, the named command ends it.
+    std::filesystem::remove(bin / "git");
+    std::filesystem::remove(lock);
+    f.repo.Git({"rebase", "--abort"}, moving);
+    EXPECT_EQ(f.Head(moving), before);
+    EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, moving), "");
+  }
 }
 
 }  // namespace

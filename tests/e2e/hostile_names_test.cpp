@@ -75,15 +75,17 @@ TEST(HostileNames, FanoutOntoTheBranch) {
     TestEnv env;
     Repo repo(env);
     std::string path = sessionOn(env, repo, "hostile", name);
+    // The main branch is never a target: another session is.
+    std::string other = testing_support::AddSession(env, repo, "other", "other");
     repo.Write("new.txt", "new\n", path);
     repo.Commit("work on the branch", path);
 
     auto r = env.Tandrel({"fanout"}, path, "yes\n");
 
-    EXPECT_TRUE(contains(r.out, "  ○ main (" + repo.path() + ")\n     Behind by 1 commit(s)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  ○ other (" + other + ")\n     Behind by 1 commit(s)\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "✓ Successfully fanned out to 1 worktree(s)\n")) << r.out;
     EXPECT_FALSE(fs::exists(hostile.marker));
-    EXPECT_EQ(repo.Git({"rev-parse", "main"}), repo.Git({"rev-parse", "HEAD"}, path));
+    EXPECT_EQ(repo.Git({"rev-parse", "other"}), repo.Git({"rev-parse", "HEAD"}, path));
   }
 }
 
@@ -107,7 +109,7 @@ TEST(HostileNames, PrPushesOnlyTheBranch) {
     std::string bin = side / "bin";
     fs::create_directories(bin);
     fs::create_symlink(env.Git(side.path(), {"--exec-path"}) + "/git", bin + "/git");
-    WriteFile(bin + "/gh", "#!/bin/sh\necho https://github.com/o/r/pull/1\n", 0755);
+    WriteFile(bin + "/gh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$0-args\"\necho https://github.com/o/r/pull/1\n", 0755);
     WriteFile(bin + "/which", "#!/bin/sh\ntest -x \"${0%/*}/$1\"\n", 0755);
     WriteFile(bin + "/xdg-open", "#!/bin/sh\n", 0755);
     env.Set("PATH", bin);
@@ -115,6 +117,8 @@ TEST(HostileNames, PrPushesOnlyTheBranch) {
     auto r = env.Tandrel({"pr"}, path);
 
     EXPECT_TRUE(contains(r.out, "✓ Pull request created successfully!\n")) << r.out << r.err;
+    // gh reads the name as the value of --head, never as an option of its own.
+    EXPECT_TRUE(contains(testing_support::ReadFile(bin + "/gh-args"), "\n--head=" + name + "\n"));
     EXPECT_FALSE(fs::exists(hostile.marker));
     EXPECT_EQ(env.Git(origin, {"for-each-ref", "--format=%(refname)", "refs/heads"}),
               "refs/heads/" + name + "\nrefs/heads/colleague\nrefs/heads/main");

@@ -185,6 +185,40 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
   }
 }
 
+// In the middle of the checkout a rebase starts with, after git wrote the first of the
+// source's new files and before it recorded them: an abort leaves them behind as files
+// git does not know, which are taken back; what the user had stays.
+TEST_P(InterruptedFanout, TakesBackTheFilesTheRebaseWrote) {
+  const Interrupt& how = GetParam();
+  Diverged d;
+  d.repo.Write("new/a.txt", "a\n");
+  d.repo.Write("z.txt", "z\n");
+  d.repo.Commit("new files");
+  testing_support::WriteFile(d.repo.path() + "/.git/info/exclude", "notes.txt\n");
+  d.repo.Write("notes.txt", "mine\n", d.session);
+  std::string before = d.Head(d.session);
+  StopPoint stop;
+  testing_support::StopInSmudge(d.repo, stop, "z.txt");
+
+  PtyProcess p(d.env, {TandrelBin(), "fanout"}, d.repo.path());
+  ASSERT_TRUE(p.WaitFor("Continue? (yes/no): "));
+  p.Write("yes\n");
+  ASSERT_TRUE(stop.WaitReached());
+  ASSERT_TRUE(fs::exists(d.session + "/new/a.txt"));
+  interrupt(p, stop, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.session));
+  EXPECT_EQ(d.repo.Git({"status", "--porcelain", "--untracked-files=all"}, d.session), "");
+  EXPECT_EQ(testing_support::ReadFile(d.session + "/notes.txt"), "mine\n");
+  if (how.typed) {
+    EXPECT_TRUE(contains(p.Output(), "✗ Fanout stopped at feature/topic")) << p.Output();
+    EXPECT_EQ(d.Head(d.session), before);
+    EXPECT_FALSE(fs::exists(d.session + "/new"));
+    EXPECT_FALSE(fs::exists(d.session + "/z.txt"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedFanout, testing::ValuesIn(kInterrupts), interruptName);
 
 // ctrl-c pressed again while the rebase is being aborted does not stop the abort.

@@ -8,6 +8,7 @@
 #include "support/harness.h"
 #include "support/pty.h"
 #include "support/fixtures.h"
+#include "support/shells.h"
 #include "support/worktrees.h"
 
 namespace {
@@ -235,6 +236,65 @@ TEST_F(ListTest, NoSessionsAndFailures) {
   auto outside = env.Tandrel({"list"}, env.home());
   EXPECT_EQ(outside.status, 0);
   EXPECT_EQ(outside.out, "✗ Not in a git repository\n");
+}
+
+// Control characters in a session's folder and branch reach the terminal escaped, in the
+// list and in the lines after the choice; the shell wrapper gets the folder's exact bytes.
+TEST_F(ListTest, ControlCharactersAreShownEscapedAndHandedOffExactly) {
+  const std::string slug = "evil\x1b]0;pwned\x07\x1b[2J";
+  const std::string shownSlug = "evil\\e]0;pwned\\x07\\e[2J";
+  const std::string branch = "feature/c1\u009b31m";
+  const std::string shownBranch = "feature/c1\\u009b31m";
+  std::string path = testing_support::AddSession(env, repo, slug, branch);
+  std::string shownPath = path.substr(0, path.size() - slug.size()) + shownSlug;
+  testing_support::TempDir side;
+  std::string handoff = side / "handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
+
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  EXPECT_NE(p.Output().find("\r\n  " + shownSlug + " (" + shownBranch + ")\x1b[K\r\n"), std::string::npos)
+      << p.Output();
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ " + shownSlug + " (" + shownBranch + ")")) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+
+  const std::string& out = p.Output();
+  EXPECT_NE(out.find("✓ Switched to session: " + shownSlug + "\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Branch: " + shownBranch + "\r\nLocation: " + shownPath + "\r\n"), std::string::npos) << out;
+  for (const std::string raw : {"\x1b]", "\x07", "\x1b[2J", "\xc2\x9b"}) {
+    EXPECT_EQ(out.find(raw), std::string::npos) << testing::PrintToString(raw);
+  }
+  EXPECT_EQ(testing_support::ReadFile(handoff), path);
+}
+
+// ctrl+z in the list stops it as it stops any program under a shell with job control:
+// the terminal is given back first, `fg` draws the list anew, and it works on.
+TEST_F(ListTest, CtrlZSuspendsUntilFg) {
+  addSessions({"alpha"});
+  testing_support::InteractiveShell sh(env, "bash", repo.path());
+  size_t start = sh.Mark();
+  sh.Type(testing_support::TandrelBin() + " list\r");
+  ASSERT_TRUE(sh.WaitFor(kHelp, start)) << sh.Output();
+  size_t listed = sh.Mark();
+  sh.Type("\x1a");
+  ASSERT_TRUE(sh.WaitFor("Stopped", listed)) << sh.Output();
+  std::string shown = sh.Output();
+  EXPECT_NE(shown.rfind(kRestore, shown.rfind("Stopped")), std::string::npos) << shown;
+  sh.Sync();
+
+  size_t stopped = sh.Mark();
+  sh.Type("fg\r");
+  ASSERT_TRUE(sh.WaitFor(kHelp, stopped)) << sh.Output();
+  sh.Type("j");
+  ASSERT_TRUE(sh.WaitFor("→ alpha", stopped)) << sh.Output();
+  sh.Type("\r");
+  ASSERT_TRUE(sh.WaitFor("✓ Switched to session: alpha", stopped)) << sh.Output();
+  sh.Sync();
+  EXPECT_EQ(sh.Report().status, 0);
 }
 
 // A line break in the repository's folder name (and so in every session's path) is read

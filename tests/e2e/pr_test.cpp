@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ const std::string kPushed =
     "📝 Creating pull request...\n";
 const std::string kCreateArgs =
     "\npr\ncreate\n--title\nFix Login Page\n--body\nCreated from tandrel session: fix-login-page\n"
-    "--head\nfeature/fix-login-page\n--\n";
+    "--head=feature/fix-login-page\n--\n";
 
 TEST(Pr, PushesCreatesThePullRequestAndOpensIt) {
   PrFixture f;
@@ -244,7 +245,6 @@ TEST(Pr, ChecksStopBeforeAnythingIsPushed) {
   std::string plain = f.side / "plain-worktree";
   f.repo.Git({"worktree", "add", "-q", "-b", "not-a-session", plain});
   std::string empty = f.NewSession("empty");
-  std::filesystem::create_directories(f.session + "/sub");
   f.repo.Git({"checkout", "-q", "-b", "master"});
 
   struct Case {
@@ -254,7 +254,6 @@ TEST(Pr, ChecksStopBeforeAnythingIsPushed) {
       {f.env.home(), "✗ Not in a git repository\n"},
       {f.repo.path(),
        "✗ Cannot create PR from main/master branch\n  Switch to a feature branch first using 'tandrel list'\n"},
-      {f.session + "/sub", "✗ Not in a tandrel session directory\n  Use 'tandrel list' to enter a session first\n"},
       {plain, "✗ Not in a tandrel session directory\n  Use 'tandrel list' to enter a session first\n"},
       {empty,
        "🚀 Creating pull request for session: empty\n  Branch: feature/empty\n"
@@ -281,7 +280,7 @@ TEST(Pr, MainWorktreeOnAFeatureBranchIsTheMainSession) {
   EXPECT_EQ(r.out.rfind("🚀 Creating pull request for session: main\n  Branch: feature/in-main\n", 0), 0u) << r.out;
   EXPECT_EQ(f.GhArgs(), f.repo.path() +
                             "\npr\ncreate\n--title\nMain\n--body\nCreated from tandrel session: main\n"
-                            "--head\nfeature/in-main\n--\n");
+                            "--head=feature/in-main\n--\n");
 }
 
 TEST(Pr, WithoutGhNothingElseIsTried) {
@@ -312,18 +311,57 @@ TEST(Pr, FailedPushStopsBeforeGh) {
   EXPECT_FALSE(f.GhRan());
 }
 
-TEST(Pr, NoBranchNamedMain) {
-  PrFixture f;
-  f.repo.Git({"branch", "-m", "main", "trunk"});
-
-  auto r = f.env.Tandrel({"pr"}, f.session);
-
-  EXPECT_EQ(r.out,
-            "🚀 Creating pull request for session: fix-login-page\n"
-            "  Branch: feature/fix-login-page\n"
-            "✗ Failed to check branch commits: exit status 128: fatal: bad revision "
-            "'refs/heads/main..refs/heads/feature/fix-login-page'\n");
-  EXPECT_EQ(f.OriginBranches(), "");
+// The main branch by one rule: origin's HEAD, else the git.default_branch setting when
+// that branch exists, else main, else master. The session is found from its subfolders too.
+TEST(Pr, TheMainBranchByOneRule) {
+  const std::string created =
+      kPushed + "✓ Pull request created successfully!\n  URL: https://github.com/o/r/pull/7\n🌐 Opening PR in browser...\n";
+  struct Case {
+    const char* name;
+    std::function<void(PrFixture&)> set;
+    std::string out;
+    bool inMain;  // run in the main worktree instead of the session
+  };
+  auto renamed = [](const std::string& name, const std::string& setting) {
+    return [name, setting](PrFixture& f) {
+      f.repo.Git({"branch", "-m", "main", name});
+      if (!setting.empty()) {
+        WriteFile(f.env.home() + "/.tandrel/config.yaml", "git:\n  default_branch: " + setting + "\n");
+      }
+    };
+  };
+  const Case cases[] = {
+      {"master", renamed("master", ""), created, false},
+      {"the setting", renamed("trunk", "trunk"), created, false},
+      {"on the main branch", renamed("trunk", "trunk"),
+       "✗ Cannot create PR from main/master branch\n  Switch to a feature branch first using 'tandrel list'\n", true},
+      {"none of them", renamed("trunk", ""),
+       "🚀 Creating pull request for session: fix-login-page\n  Branch: feature/fix-login-page\n"
+       "✗ Failed to check branch commits: no main branch to compare with: refs/remotes/origin/HEAD is not set, and "
+       "none of the branches main and master exists\n",
+       false},
+      // origin's main branch already has the session's commit, though main lacks it.
+      {"origin's HEAD",
+       [](PrFixture& f) {
+         f.repo.Git({"push", "-q", "origin", "feature/fix-login-page:refs/heads/release"}, f.session);
+         f.repo.Git({"fetch", "-q", "origin"});
+         f.repo.Git({"remote", "set-head", "origin", "release"});
+       },
+       "🚀 Creating pull request for session: fix-login-page\n  Branch: feature/fix-login-page\n"
+       "✗ No commits found on this branch\n  Make some commits before creating a PR\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrFixture f;
+    c.set(f);
+    std::filesystem::create_directories(f.session + "/sub");
+    auto r = f.env.Tandrel({"pr"}, c.inMain ? f.repo.path() : f.session + "/sub");
+    EXPECT_EQ(r.out, c.out);
+    if (c.out == created) {
+      EXPECT_EQ(f.GhArgs(), f.session + "/sub" + kCreateArgs);
+    }
+  }
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ TEST(Rebase, ChangesInTheCurrentWorktreeStopItBeforeAnythingIsCommitted) {
   f.repo.Git({"add", "README.md"});
   r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature work\n");
   EXPECT_EQ(r.out, refused);
+  // git's own stash would put the edits back after the rebase, conflicts and all.
+  f.repo.Git({"config", "rebase.autoStash", "true"});
+  r = f.env.Tandrel({"rebase", "feature"}, f.repo.path(), "Feature work\n");
+  EXPECT_EQ(r.out, refused);
+  EXPECT_EQ(f.repo.Git({"stash", "list"}), "");
   EXPECT_EQ(f.Head(f.feature), featureHead);
   EXPECT_EQ(f.Head(f.repo.path()), mainHead);
   EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, f.feature), "?? feature.txt");
@@ -163,21 +168,25 @@ TEST(Rebase, RefusalsChangeNothing) {
     std::vector<std::string> args;
     std::string input;
     std::string out;
+    std::string dir;  // the repository's folder when empty
   };
   RebaseFixture f;
+  std::string detached = std::filesystem::path(f.repo.path()).parent_path().string() + "/wt/loose";
+  f.repo.Git({"worktree", "add", "-q", "--detach", detached});
   f.repo.Write("feature.txt", "pending\n", f.feature);
   std::string featureHead = f.Head(f.feature);
   std::string mainHead = f.Head(f.repo.path());
   const std::string header = "Rebasing main onto feature\n\n";
   const Case cases[] = {
-      {"empty message", {"rebase", "feature"}, "   \n", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
-      {"end of input", {"rebase", "feature"}, "", header + "Enter commit message: ✗ Commit message cannot be empty\n"},
-      {"current branch", {"rebase", "main"}, "", "✗ Cannot rebase main onto itself\n"},
-      {"current folder", {"rebase", "."}, "", "✗ Cannot rebase main onto itself\n"},
+      {"empty message", {"rebase", "feature"}, "   \n", header + "Enter commit message: ✗ Commit message cannot be empty\n", ""},
+      {"end of input", {"rebase", "feature"}, "", header + "Enter commit message: ✗ Commit message cannot be empty\n", ""},
+      {"current branch", {"rebase", "main"}, "", "✗ Cannot rebase main onto itself\n", ""},
+      {"current folder", {"rebase", "."}, "", "✗ Cannot rebase main onto itself\n", ""},
+      {"detached HEAD", {"rebase", "feature"}, "", "✗ Cannot rebase: HEAD is detached in " + detached + "\n", detached},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = f.env.Tandrel(c.args, f.repo.path(), c.input);
+    auto r = f.env.Tandrel(c.args, c.dir.empty() ? f.repo.path() : c.dir, c.input);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, 0);
   }

@@ -71,4 +71,11 @@ void StopInPostCheckout(const Repo& repo, const StopPoint& stop) {
   WriteFile(repo.path() + "/.git/hooks/post-checkout", "#!/bin/sh\n" + stop.Script(), 0755);
 }
 
+void StopInSmudge(const Repo& repo, const StopPoint& stop, const std::string& pattern) {
+  const std::string script = repo.path() + "/.git/stop-smudge";
+  WriteFile(script, "#!/bin/sh\n" + stop.Script() + "exec cat\n", 0755);
+  WriteFile(repo.path() + "/.git/info/attributes", pattern + " filter=stop\n");
+  repo.Git({"config", "filter.stop.smudge", script});
+}
+
 }  // namespace testing_support

@@ -36,4 +36,9 @@ void StopGitAt(TestEnv& env, const std::string& args, const StopPoint& stop, con
 // is under way (after it has moved to the commit it rebases onto).
 void StopInPostCheckout(const Repo& repo, const StopPoint& stop);
 
+// Makes `stop` the smudge filter of the files `pattern` matches (in every worktree of the
+// repository): git stops there in the middle of a checkout, after it wrote the files that
+// come before and before it records any of them in the index.
+void StopInSmudge(const Repo& repo, const StopPoint& stop, const std::string& pattern);
+
 }  // namespace testing_support

@@ -193,7 +193,7 @@ TEST_F(OperationsTest, RebaseConflictIsAbortedAndLeavesTheBranchAsItWas) {
   EXPECT_EQ(r.error().Message(), "rebase conflict detected, auto-aborted");
   EXPECT_EQ(r.error().Cause(), nullptr);
   EXPECT_EQ(git.Take(),
-            (std::vector<std::string>{"rebase --end-of-options main",
+            (std::vector<std::string>{"rebase --no-autostash --end-of-options main",
                                       "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD "
                                       "--git-path CHERRY_PICK_HEAD --git-path REVERT_HEAD",
                                       "ls-files --unmerged -z", "rebase --abort"}));
@@ -226,7 +226,7 @@ TEST_F(OperationsTest, RebaseFailureWithoutConflictIsNotAborted) {
   // Nothing started, so there is nothing to abort.
   std::vector<std::string> runs = git.Take();
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], "rebase --end-of-options ");
+  EXPECT_EQ(runs[0], "rebase --no-autostash --end-of-options ");
   EXPECT_TRUE(runs[1].starts_with("rev-parse --git-path")) << runs[1];
 
   auto abort = git::NewRebaseManager(repo.path()).AbortRebase();

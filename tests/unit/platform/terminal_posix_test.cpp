@@ -234,16 +234,17 @@ int jobControlShell() {
   }
 }
 
-// Stopped from outside, the selector gives the terminal back (cursor, wrapping, pastes,
-// cooked input) as far as the signal lets it; continued, it takes the terminal again and
-// draws the list anew, and works on.
+// Stopped from outside, or by a ctrl+z typed, the selector gives the terminal back
+// (cursor, wrapping, pastes, cooked input) as far as the signal lets it; continued, it
+// takes the terminal again and draws the list anew, and works on.
 TEST(TerminalLoop, StopAndContinue) {
   struct Case {
-    int sig;
+    int sig;  // sent to the job; 0: ctrl+z typed
     const char* name;
     bool restored;             // whether the terminal is the shell's while stopped
     const char* afterStopped;  // what the shell's line and its echo leave on screen
   } cases[] = {
+      {0, "ctrl+z", true, "\r\n\r\n"},
       {SIGTSTP, "SIGTSTP", true, "\r\n\r\n"},
       // SIGSTOP cannot be caught: the terminal stays raw while stopped, so the shell's
       // line is not echoed; continued, the list is drawn again all the same.
@@ -258,7 +259,11 @@ TEST(TerminalLoop, StopAndContinue) {
     pid_t job = std::atoi(p.Output().c_str() + at + 4);
     ASSERT_GT(job, 0);
 
-    ::kill(job, c.sig);
+    if (c.sig == 0) {
+      p.Write("\x1a");
+    } else {
+      ::kill(job, c.sig);
+    }
     ASSERT_TRUE(p.WaitFor("stopped")) << p.Output();
     if (c.restored) {
       EXPECT_NE(p.Output().find(cat({kHelp, "\x1b[K\x1b[J\r\x1b[5A\x1b[J", kRestore, "stopped\r\n"})),

@@ -363,6 +363,11 @@ TEST_F(ManagerTest, RemoveSessionReportsOtherBranchFailures) {
   EXPECT_TRUE(hasBranch("feature/s"));
 }
 
+// The run that lists the commits a rebase replays, up to its range.
+const std::string kReplayed =
+    "log -z --no-color --no-show-signature --no-ext-diff --no-relative --no-renames --name-status --format=%x01%P "
+    "--end-of-options ";
+
 TEST_F(ManagerTest, CommitAndRebaseSession) {
   session::Manager manager = session::NewManager(repo.path());
   auto made = manager.CreateSession("work");
@@ -381,7 +386,7 @@ TEST_F(ManagerTest, CommitAndRebaseSession) {
   std::string sessionHead = repo.Git({"rev-parse", "HEAD"}, path);
   EXPECT_EQ(git.Take(), (Runs{"status --porcelain", "add -A", "commit -m Add feature", "rev-parse HEAD",
                               "diff-tree -r -z --no-renames --name-status --end-of-options HEAD " + sessionHead + " --",
-                              "rebase --end-of-options " + sessionHead}));
+                              kReplayed + sessionHead + "..HEAD --", "rebase --no-autostash --end-of-options " + sessionHead}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), sessionHead);
 }
 
@@ -418,7 +423,8 @@ TEST_F(ManagerTest, RebaseSession) {
   ASSERT_TRUE(manager.RebaseSession({path, "feature/base", repo.Git({"rev-parse", "HEAD"}, path)}).ok());
   EXPECT_EQ(git.Take(),
             (Runs{"diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/base --",
-                  "rebase --end-of-options refs/heads/feature/base"}));
+                  kReplayed + "refs/heads/feature/base..HEAD --",
+                  "rebase --no-autostash --end-of-options refs/heads/feature/base"}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), repo.Git({"rev-parse", "feature/base"}));
 
   // A detached worktree has no branch name, and git refuses the rebase.
@@ -450,12 +456,13 @@ TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
       {"untracked file", [&] { repo.Write("new.txt", "n\n"); }, false},
       {"edited file", [&] { repo.Write("README.md", "edited\n"); }, true},
       {"staged file", [&] { repo.Write("new.txt", "n\n"); repo.Git({"add", "new.txt"}); }, true},
-      {"edited, but git stashes around a rebase",
+      // git's stash would come back after the rebase, conflicts and all.
+      {"edited, with rebase.autoStash",
        [&] {
          repo.Write("README.md", "edited\n");
          repo.Git({"config", "rebase.autoStash", "true"});
        },
-       false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

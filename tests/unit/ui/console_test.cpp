@@ -2,9 +2,14 @@
 #include "ui/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/harness.h"
 #include "support/pty.h"
+#include "platform/console.h"
 #include "support/scenario.h"
 #include "ui/style.h"
 
@@ -29,7 +34,7 @@ void printEveryHelper() {
   ui::Warningf("⚠️  {} worktrees", 4);
   ui::Color{33, 1}.Printf("extra {}\n", "colour");
   ui::PlainLine("plain line");
-  ui::Plain(ui::TitleStyle.Render("🚀 What are you working on? "));
+  ui::Styled(ui::TitleStyle, "🚀 What are you working on? ");
   ui::PlainLine();
 }
 [[maybe_unused]] const bool kHelpersScenario = testing_support::RunScenarioIfAsked("console-helpers", printEveryHelper);
@@ -70,6 +75,72 @@ std::string onTerminal(TestEnv& env) {
   PtyProcess p(env, {testing_support::SelfExe()}, "");
   EXPECT_EQ(p.Wait(), 0);
   return WithoutCarriageReturns(p.Output());
+}
+
+// A name that would retitle the terminal, ring it, clear it and start a C1 sequence.
+const std::string kHostile = "x\x1b]0;t\x07\x1b[2J\u009b";
+const std::string kHostileShown = "x\\e]0;t\\x07\\e[2J\\u009b";
+
+// Such a name through every way a command prints.
+void printControls() {
+  ui::Info(kHostile);
+  ui::Errorf("✗ {}", kHostile);
+  ui::PlainLine("Location: " + kHostile);
+  ui::Plain("lines\n\tand tabs stay\n");
+  ui::Styled(ui::TitleStyle, kHostile + "\n");
+  ui::Recoveryf("💡 {}", kHostile);
+  ui::ValueLine(kHostile);
+  ui::Exact(kHostile + "\n");
+}
+[[maybe_unused]] const bool kControlsScenario = testing_support::RunScenarioIfAsked("console-controls", printControls);
+
+// What a person is shown has its control characters escaped, on a terminal and in a
+// pipe; a value printed alone for a script keeps its bytes in a pipe, and exact output
+// keeps them everywhere.
+TEST(ConsoleBytes, ControlCharactersAreShownEscaped) {
+  const std::string shown = kHostileShown + "\n"
+                            "✗ " + kHostileShown + "\n"
+                            "Location: " + kHostileShown + "\n"
+                            "lines\n\tand tabs stay\n" +
+                            kHostileShown + "\n"
+                            "💡 " + kHostileShown + "\n";
+  TestEnv env;
+  env.Set(testing_support::kScenarioVar, "console-controls");
+  RunResult piped = env.Run({testing_support::SelfExe()}, "");
+  EXPECT_EQ(piped.out, shown + kHostile + "\n" + kHostile + "\n");
+  EXPECT_EQ(piped.err, "");
+
+  env.Set("NO_COLOR", "1");
+  PtyProcess p(env, {testing_support::SelfExe()}, "");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(WithoutCarriageReturns(p.Output()), shown + kHostileShown + "\n" + kHostile + "\n");
+}
+
+// Standard output is a pipe nobody reads any more: writing to it no longer ends the
+// process, the failure is seen, and a line that tells how to get work back goes to
+// standard error as well.
+void writeIntoAClosedPipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) std::abort();
+  ::close(fds[0]);
+  ::dup2(fds[1], 1);
+  ::close(fds[1]);
+  platform::SetUpConsole();
+  bool before = ui::OutputFailed();
+  ui::PlainLine("lost");
+  bool after = ui::OutputFailed();
+  ui::Recoveryf("💡 get it back with: git branch {} {}", "x\x1b", "1234abc");
+  std::fprintf(stderr, "before=%d after=%d\n", before, after);
+}
+[[maybe_unused]] const bool kClosedScenario = testing_support::RunScenarioIfAsked("closed-output", writeIntoAClosedPipe);
+
+TEST(ConsoleOutput, AClosedPipeIsSeenAndRecoveryLinesGoToStandardError) {
+  TestEnv env;
+  env.Set(testing_support::kScenarioVar, "closed-output");
+  RunResult r = env.Run({testing_support::SelfExe()}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "💡 get it back with: git branch x\\e 1234abc\nbefore=0 after=1\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(ConsoleColor, DecisionTable) {

@@ -13,6 +13,8 @@ function(write_output file program)
   file(RENAME "${OUT}/${file}.part" "${OUT}/${file}")
 endfunction()
 
+# The builder's own settings file must not change what the programs write (nor warn).
+unset(ENV{HOME})
 file(MAKE_DIRECTORY "${OUT}")
 write_output(tandrel.1 "${MANPAGE}")
 write_output(tandrel.bash "${PROGRAM}" completion bash)

@@ -7,7 +7,8 @@
 #   same commit twice gives the same program. A source tree that is not the top of its own
 #   clone (an unpacked archive, even one inside another repository) keeps the defaults.
 #   Sets TANDREL_GIT_DIR to the clone's git folder ("" without one), so that the caller
-#   can configure again when HEAD moves.
+#   can configure again when HEAD moves, and TANDREL_COMMIT_EPOCH to the commit's date in
+#   seconds since 1970 ("" without a clone), from which the packages take their times.
 #
 # tandrel_debian_version(<version> <commit> <build time> <out var>)
 #   The version as dpkg orders it: "1.2.3" stays, "1.2.3-4-gabc1234" becomes
@@ -23,6 +24,7 @@
 
 function(tandrel_version_from_git _tv_source _tv_version_var _tv_commit_var _tv_time_var)
   set(TANDREL_GIT_DIR "" PARENT_SCOPE)
+  set(TANDREL_COMMIT_EPOCH "" PARENT_SCOPE)
   find_package(Git QUIET)
   if(NOT GIT_EXECUTABLE)
     return()
@@ -62,6 +64,7 @@ function(tandrel_version_from_git _tv_source _tv_version_var _tv_commit_var _tv_
   list(GET _tv_out 0 _tv_commit)
   list(GET _tv_out 1 _tv_epoch)
   set(TANDREL_GIT_DIR "${_tv_git_dir}" PARENT_SCOPE)
+  set(TANDREL_COMMIT_EPOCH "${_tv_epoch}" PARENT_SCOPE)
 
   if("${${_tv_version_var}}" STREQUAL "dev")
     execute_process(COMMAND "${GIT_EXECUTABLE}" describe --tags --always --dirty

@@ -2,6 +2,23 @@
 # Linux, tandrel-<version>-windows-<arch>.zip on Windows.
 include(GNUInstallDirs)
 
+# Folders the install makes get the same bits whatever the builder's file-creation mask,
+# so that the package does not depend on it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The one time a package of this build carries (file times, the changelog's date): the
+# commit's date, so that building one commit twice gives the same bytes; a
+# SOURCE_DATE_EPOCH the build is given wins. A source tree that is no clone has no date
+# of its own, and takes the time it is configured.
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(TANDREL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(NOT "${TANDREL_COMMIT_EPOCH}" STREQUAL "")
+  set(TANDREL_SOURCE_DATE_EPOCH "${TANDREL_COMMIT_EPOCH}")
+else()
+  string(TIMESTAMP TANDREL_SOURCE_DATE_EPOCH "%s" UTC)
+endif()
+
 # The manual page and the completion scripts come from the built program, so that they
 # describe exactly the commands it has. A program built for another system cannot run
 # here to write them, and Windows has no place for them.
@@ -40,6 +57,39 @@ if(TANDREL_DOCS)
   install(FILES "${docs_dir}/tandrel.bash" DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
           RENAME tandrel)
   install(FILES "${docs_dir}/tandrel.fish" DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
+
+  # Debian's policy wants a copyright file and the changelog in the package's doc folder.
+  # The package is native (its version has no Debian revision), so the changelog is
+  # changelog.gz, in Debian's changelog format, with one entry for the commit built.
+  tandrel_debian_version("${TANDREL_VERSION}" "${TANDREL_COMMIT}" "${TANDREL_BUILD_TIME}" changelog_version)
+  set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} "${TANDREL_SOURCE_DATE_EPOCH}")
+  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+  file(CONFIGURE OUTPUT "${docs_dir}/changelog" @ONLY CONTENT
+"tandrel (@changelog_version@) unstable; urgency=medium
+
+  * Built from commit @TANDREL_COMMIT@ (version @TANDREL_VERSION@).
+
+ -- @TANDREL_MAINTAINER@  @changelog_date@
+")
+  add_custom_command(
+    OUTPUT "${docs_dir}/changelog.gz"
+    # -n leaves out the file's name and time, so that the same text gives the same bytes.
+    COMMAND "${GZIP_PROGRAM}" -9 -n -f -k "${docs_dir}/changelog"
+    DEPENDS "${docs_dir}/changelog"
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(tandrel_changelog ALL DEPENDS "${docs_dir}/changelog.gz")
+  add_dependencies(tandrel_docs tandrel_changelog)
+  set(doc_dir "${CMAKE_INSTALL_DATADIR}/doc/tandrel")
+  install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/copyright" "${docs_dir}/changelog.gz"
+          DESTINATION "${doc_dir}")
+  # The lintian tag the fully static program carries on purpose, with its reason.
+  if(TANDREL_STATIC AND NOT TANDREL_SANITIZE)
+    install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/lintian-overrides"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tandrel)
+  endif()
   # zsh's folder depends on the prefix the install runs with (CPack's is /usr, whatever
   # the build was configured with), so it is chosen then.
   install(CODE "
@@ -51,6 +101,15 @@ if(TANDREL_DOCS)
       endif()
     endif()
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${zsh_dir}\" TYPE FILE FILES [[${docs_dir}/_tandrel]])
+  ")
+  # An install into a staging folder (DESTDIR, as CPack's) gives every folder 0755,
+  # also those made before the install ran, so the package does not depend on the
+  # builder's file-creation mask. A plain install leaves the system's folders alone.
+  install(CODE "
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+      file(CHMOD_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\" DIRECTORY_PERMISSIONS
+           OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
   ")
 endif()
 
@@ -66,7 +125,9 @@ a git worktree with its own branch, stored under ~/.tandrel/worktrees.
 It makes, lists, switches between and removes sessions, rebases work
 between them, and opens pull requests with gh.]])
 set(CPACK_PACKAGE_CONTACT "${TANDREL_MAINTAINER}")
-set(CPACK_STRIP_FILES OFF)  # the package holds exactly what `cmake --install` installs
+# The package holds exactly what `cmake --install --strip` installs: the program without
+# its symbols, as Debian's policy asks.
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -93,5 +154,11 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_INSTALL_PREFIX /usr)
   set(CPACK_SET_DESTDIR ON)
+  # Every time in the package (file times in both archives and the archive members'
+  # own) is TANDREL_SOURCE_DATE_EPOCH: CPack's Debian generator takes it from the
+  # environment, which this file, read by cpack itself, sets for any cpack run.
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackReproducible.cmake")
+  file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" @ONLY CONTENT
+       "set(ENV{SOURCE_DATE_EPOCH} \"@TANDREL_SOURCE_DATE_EPOCH@\")\n")
 endif()
 include(CPack)

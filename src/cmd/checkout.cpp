@@ -1,12 +1,36 @@
 // The checkout command: an existing branch opened as a new session.
+#include <algorithm>
+
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "text/text.h"
 #include "ui/console.h"
+#include "utils/shell.h"
 #include "utils/slugify.h"
 
 namespace cmd {
 namespace {
+
+// The refusal of a branch that a worktree has checked out, then where: a session there
+// is the way on, unless it is where the command runs.
+void printWhereCheckedOut(session::Manager& manager, const std::string& branchName, const errors::Error& err) {
+  ui::Errorf("✗ {}", err.Message());
+  auto worktrees = manager.Worktrees();
+  if (!worktrees) return;
+  auto holder = std::find_if(worktrees->begin(), worktrees->end(),
+                             [&](const session::WorktreeInfo& wt) { return wt.Branch == branchName; });
+  if (holder == worktrees->end()) return;
+  ui::Infof("  Tip: {} is checked out in {}", branchName, holder->Path);
+  if (errors::IsAlreadyOnBranch(err)) return;
+  auto sessions = manager.ListSessions();
+  if (!sessions) return;
+  for (const session::SessionInfo& s : *sessions) {
+    if (s.Path == holder->Path) {
+      ui::Infof("  Or go to its session: tandrel switch {}", utils::ShellWord(s.Name));
+      return;
+    }
+  }
+}
 
 void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
   std::string branchName = text::Trim(args.at(0));
@@ -22,13 +46,18 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
 
   errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);
   if (!opened) {
-    printErrorWithTip(opened.error());
+    if (errors::IsAlreadyOnBranch(opened.error()) || errors::IsBranchCheckedOut(opened.error())) {
+      printWhereCheckedOut(*manager, branchName, opened.error());
+    } else {
+      printErrorWithTip(opened.error());
+    }
     return;
   }
 
   ui::Successf("✓ Checked out session: {}", opened->Name);
   ui::Infof("Branch: {}", opened->Branch);
-  ui::Infof("Location: {}", session::ShownSessionFolder(manager->RepoName().value(), opened->Name));
+  ui::Infof("Location: {}", session::ShownSessionPath(opened->Path));
+  printHookFailure(*manager);
   handoffDirectory(opened->Path, InstructionsStyle::InfoFormatNote);
 }
 

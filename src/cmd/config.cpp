@@ -37,14 +37,17 @@ void showConfig(cli::Command&, const std::vector<std::string>&) {
 void showConfigPath(cli::Command&, const std::vector<std::string>&) { ui::ValueLine(config::GetConfigPath()); }
 
 void initConfig(cli::Command&, const std::vector<std::string>&) {
-  // Deliberately no check for an existing file: init means "back to the defaults".
-  if (errors::Status saved = config::DefaultConfig().Save(); !saved) {
-    ui::Errorf("✗ Failed to create config: {}", saved.error().Message());
+  // init means "back to the defaults", without asking; what the user had set is kept
+  // in a copy beside it.
+  errors::Result<std::string> keptAt = config::DefaultConfig().SaveKeepingOld();
+  if (!keptAt) {
+    ui::Errorf("✗ Failed to create config: {}", keptAt.error().Message());
     return;
   }
   ui::Successf("✓ Created default config at: {}", config::GetConfigPath());
   ui::PlainLine();
   ui::PlainLine("You can now edit this file to customize tandrel behavior.");
+  if (!keptAt->empty()) ui::Infof("💡 Your previous settings were kept in: {}", *keptAt);
 }
 
 }  // namespace

@@ -10,25 +10,25 @@
 namespace cmd {
 namespace {
 
-// The way on from a branch that is already there, perhaps left by a run that was killed
-// halfway: the session that holds it, or the command that makes a session from it.
+// The safe way on from a branch that is already there, perhaps left by a run that was
+// killed halfway: the session that holds it, or the command that makes a session from it.
 void printWayOnFromBranch(session::Manager& manager, const std::string& branchName) {
   if (auto sessions = manager.ListSessions(); sessions) {
     for (const session::SessionInfo& s : *sessions) {
       if (s.Branch == branchName) {
         // A removal stopped halfway: there is nothing to go to, only a cleanup to finish.
         if (session::IsHalfRemoved(s.Path)) {
-          ui::Infof("  Or finish removing its session: tandrel cleanup {}", s.Name);
+          ui::Infof("  Finish removing its session: tandrel cleanup {}", s.Name);
           return;
         }
-        ui::Infof("  Or go to its session: tandrel switch {}", s.Name);
+        ui::Infof("  Go to its session: tandrel switch {}", s.Name);
         return;
       }
     }
   }
   // git cannot check out a branch of that name; no command would help.
   if (branchName.starts_with('-')) return;
-  ui::Infof("  Or make a session from it: tandrel checkout {}", branchName);
+  ui::Infof("  Make a session from it: tandrel checkout {}", branchName);
 }
 
 }  // namespace
@@ -57,18 +57,23 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
 
   errors::Result<session::SessionInfo> created = manager->CreateSession(description);
   if (!created) {
-    printErrorWithTip(created.error());
     if (errors::IsBranchExists(created.error())) {
+      // The ways on that keep the branch come before the tip that deletes it.
+      ui::Errorf("✗ {}", created.error().Message());
       std::string branchName = manager->Config().Branch.Prefix + sessionName;
       ui::Infof("  Branch: {}", branchName);
       printWayOnFromBranch(*manager, branchName);
+      ui::Infof("  Tip: {}", errors::ErrorHint(created.error()));
+      return;
     }
+    printErrorWithTip(created.error());
     return;
   }
 
   ui::Successf("✓ Created session: {}", created->Name);
   ui::Infof("Branch: {}", created->Branch);
-  ui::Infof("Location: {}", session::ShownSessionFolder(manager->RepoName().value(), created->Name));
+  ui::Infof("Location: {}", session::ShownSessionPath(created->Path));
+  printHookFailure(*manager);
   handoffDirectory(created->Path, InstructionsStyle::Info);
 }
 

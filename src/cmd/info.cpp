@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "cmd/commands.h"
+#include "session/manager.h"
 #include "config/config.h"
 #include "platform/env.h"
 #include "session/store.h"
 #include "ui/console.h"
+#include "version/version.h"
 
 namespace cmd {
 namespace {
@@ -49,6 +51,32 @@ StoreCounts countStore(const std::string& store) {
   return counts;
 }
 
+// The repository around the working folder as the store knows it: its name there (the
+// session manager's, so info and the store always agree) and its main folder, also when
+// run from a subfolder or a session.
+void printCurrentRepository() {
+  errors::Result<session::Manager> manager = session::ManagerForWorkingFolder();
+  if (!manager) {
+    ui::Info("  Could not read the current folder");
+    return;
+  }
+  errors::Result<std::string> name = manager->RepoName();
+  errors::Result<std::string> path = manager->MainRepoPath();
+  if (!name || !path) {
+    const errors::Error& err = name ? path.error() : name.error();
+    // Info reports no failure: outside a repository there is simply none to show.
+    if (errors::IsNotInRepository(err)) {
+      ui::Info("  Not in a git repository");
+    } else {
+      ui::Infof("  Could not tell the repository: {}", err.Message());
+    }
+    return;
+  }
+  ui::Infof("  Name: {}", *name);
+  // git names the folder with "/" also on Windows; shown the system's way.
+  ui::Infof("  Path: {}", platform::CleanPath(*path));
+}
+
 void showInfo(cli::Command&, const std::vector<std::string>&) {
   const std::string configDir = config::ConfigDir();
   const std::string store = session::StoreFolderIn(configDir);
@@ -60,11 +88,8 @@ void showInfo(cli::Command&, const std::vector<std::string>&) {
   ui::Infof("  Worktrees stored in: {}", store);
   ui::PlainLine();
 
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  const std::string current = cwd ? *cwd : std::string();
   ui::Success("Current Repository:");
-  ui::Infof("  Name: {}", platform::BaseName(current));
-  ui::Infof("  Path: {}", current);
+  printCurrentRepository();
   ui::PlainLine();
 
   ui::Success("Statistics:");
@@ -74,8 +99,7 @@ void showInfo(cli::Command&, const std::vector<std::string>&) {
   ui::PlainLine();
 
   ui::Success("Version:");
-  // A fixed text; `tandrel version` reports the build itself.
-  ui::Infof("  tandrel: {}", "1.0.0");
+  ui::Infof("  tandrel: {}", version::Get().Version);
 }
 
 }  // namespace

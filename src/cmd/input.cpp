@@ -3,15 +3,16 @@
 
 #include <cstdio>
 
+#include "platform/interrupt.h"
 #include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
 
-std::optional<std::string> ReadLine() {
-  // A question that could not be shown (the reader of a pipe left) gets no answer, as
-  // at the end of input.
-  if (ui::OutputFailed()) return std::nullopt;
+namespace {
+
+// The next line of standard input, as ReadLine describes it.
+std::optional<std::string> readAnswer() {
   std::string line;
   bool tooLong = false;
   for (;;) {
@@ -30,6 +31,21 @@ std::optional<std::string> ReadLine() {
   }
   if (tooLong) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadLine() {
+  // ctrl-c while the question waits must not leave the shell's prompt after it. Set up
+  // before the question shows (OutputFailed flushes it out), so a key pressed as soon as
+  // it does is caught too.
+  platform::LineEndOnInterrupt endLine;
+  // A question that could not be shown (the reader of a pipe left) gets no answer, as
+  // at the end of input.
+  if (ui::OutputFailed()) return std::nullopt;
+  std::optional<std::string> line = readAnswer();
+  ui::AnswerEndedLine();
   return line;
 }
 

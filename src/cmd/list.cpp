@@ -12,7 +12,7 @@ void listSessions(cli::Command&, const std::vector<std::string>&) {
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
   std::optional<session::SessionInfo> chosen = chooseSession(std::move(*sessions));
-  if (!chosen) return;
+  if (!chosen || !sessionFolderThereOrReport(*chosen)) return;
 
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine("Branch: " + chosen->Branch);

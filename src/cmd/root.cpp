@@ -1,7 +1,12 @@
 // The root command and the order in which the subcommands are attached.
+#include <fmt/core.h>
+
 #include "cmd/commands.h"
+#include "config/config.h"
 #include "ui/console.h"
+#include "ui/signs.h"
 #include "utils/shell.h"
+#include "version/version.h"
 
 namespace cmd {
 namespace {
@@ -21,6 +26,32 @@ Key commands:
   tandrel fanout             Propagate current branch commits to all other worktrees
   tandrel pr                 Create a pull request for current session)TXT";
 
+constexpr const char* kVersionFlag = "version";
+
+// `tandrel --version` prints what `tandrel version` does; without the flag the root
+// makes a session.
+void runRoot(cli::Command& cmd, const std::vector<std::string>& args) {
+  if (cmd.GetBool(kVersionFlag)) {
+    ui::PlainLine(version::Get().String());
+    return;
+  }
+  createSession(cmd, args);
+}
+
+// The settings that act on every command's output, and one warning on standard error
+// for each key of the file that no setting reads (a misspelt one would otherwise be
+// ignored without a word). A file that does not load changes nothing here: the config
+// command says why, and every command runs on the defaults.
+void applySettings() {
+  config::LoadResult loaded = config::Load();
+  if (loaded.error) return;
+  ui::SetShowEmoji(loaded.config.UI.ShowEmoji);
+  for (const config::UnknownKey& unknown : loaded.unknownKeys) {
+    ui::ErrorStreamLine(
+        fmt::format("⚠️  {}:{}: unknown setting \"{}\", ignored", config::GetConfigPath(), unknown.Line, unknown.Key));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<cli::Command> makeCommand(std::string use, std::string shortText, std::string longText,
@@ -37,7 +68,8 @@ std::unique_ptr<cli::Command> makeCommand(std::string use, std::string shortText
 
 std::unique_ptr<cli::Command> NewRootCmd() {
   auto root = makeCommand("tandrel", "Manage development sessions across git worktrees", kRootLong,
-                          cli::ArgRule::None, 0, createSession);
+                          cli::ArgRule::None, 0, runRoot);
+  root->AddBoolFlag(kVersionFlag, 0, false, "version for tandrel");
   root->AddCommand(newCreateCmd());
   root->AddCommand(newCheckoutCmd());
   root->AddCommand(newListCmd());
@@ -57,6 +89,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 int Execute(const std::vector<std::string>& args) {
   // Before anything starts a child that could inherit the handoff file's name.
   utils::ClaimHandoffFile();
+  applySettings();
   std::unique_ptr<cli::Command> root = NewRootCmd();
   int status = cli::Execute(*root, args);
   // Output that did not all reach its reader is no success, though the command went on.

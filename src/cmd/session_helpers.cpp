@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/terminal.h"
+#include "text/text.h"
 #include "ui/selector.h"
 #include "ui/console.h"
 #include "utils/shell.h"
@@ -20,6 +22,19 @@ std::optional<session::Manager> managerForCurrentDir() {
 }
 
 bool reportedOutsideRepository(const errors::Error& err) {
+  if (errors::IsUnsafeRepository(err)) {
+    // git's own message, its hint with the command that trusts the folder included.
+    std::vector<std::string_view> lines = text::Lines(err.Message());
+    ui::Errorf("✗ {}", lines.empty() ? std::string_view() : lines.front());
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (text::TrimView(lines[i]).empty()) {
+        ui::PlainLine();
+      } else {
+        ui::Infof("  {}", lines[i]);
+      }
+    }
+    return true;
+  }
   if (!errors::IsNotInRepository(err)) return false;
   ui::Error("✗ Not in a git repository");
   return true;
@@ -71,6 +86,22 @@ std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionIn
   std::optional<size_t> chosen = selector.GetSelected();
   if (!chosen) return std::nullopt;
   return std::move(sessions[*chosen]);
+}
+
+bool sessionFolderThereOrReport(const session::SessionInfo& s) {
+  if (!platform::IsNotExist(s.Path)) return true;
+  ui::Errorf("✗ The folder of session {} is gone: {}", s.Name, s.Path);
+  ui::Infof("  Tip: Remove the session with: tandrel cleanup {}", utils::ShellWord(s.Name));
+  return false;
+}
+
+void printHookFailure(const session::Manager& manager) {
+  const std::optional<session::HookFailure>& hook = manager.CheckoutHookFailure();
+  if (!hook) return;
+  ui::Warningf("⚠️  The repository's post-checkout hook failed ({}); the session is kept as git made it:", hook->Status);
+  for (std::string_view line : text::Lines(hook->Output)) {
+    if (!text::TrimView(line).empty()) ui::PlainLine(fmt::format("  {}", line));
+  }
 }
 
 void printErrorWithTip(const errors::Error& err) {

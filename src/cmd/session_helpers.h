@@ -17,7 +17,8 @@ namespace cmd {
 std::optional<session::Manager> managerForCurrentDir();
 
 // Prints "✗ Not in a git repository" when the error says git found no repository around
-// the folder, and tells whether it did.
+// the folder, or git's own reason and hint when it refuses to work in the repository
+// there, and tells whether it did either.
 bool reportedOutsideRepository(const errors::Error& err);
 
 // False, after printing "✗ Not in a git repository", when git finds no repository around
@@ -39,6 +40,14 @@ std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::M
 // Lets the user pick one of the sessions in the selector. Gives nothing when the user
 // leaves, or after printing "✗ Failed to run selector: <error>".
 std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions);
+
+// False, after printing that the session's folder is gone and the cleanup command that
+// removes the session, when nothing is at the session's folder.
+bool sessionFolderThereOrReport(const session::SessionInfo& s);
+
+// After a session was made: that the repository's post-checkout hook failed there, when
+// it did, and what git and the hook printed.
+void printHookFailure(const session::Manager& manager);
 
 // "✗ <error>" in errorColor, then "  Tip: <tip>" in infoColor when the error's kind has one.
 void printErrorWithTip(const errors::Error& err);

@@ -40,6 +40,7 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
     for (const session::SessionInfo& s : *sessions) ui::PlainLine(fmt::format("  {} ({})", s.Name, s.Branch));
     return;
   }
+  if (!sessionFolderThereOrReport(*chosen)) return;
 
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine(fmt::format("Branch: {}", chosen->Branch));

@@ -60,46 +60,61 @@ Problem readBool(const YAML::Node& value, std::string_view name, bool& field) {
   return fmt::format("{}{} must be true or false, not \"{}\"", at(value), name, word);
 }
 
-using FieldReader = std::function<Problem(const std::string& key, const YAML::Node& value)>;
+// Where a key the record does not have was found.
+int lineOf(const YAML::Node& node) {
+  const YAML::Mark mark = node.Mark();
+  return mark.is_null() ? 0 : mark.line + 1;
+}
+
+using FieldReader = std::function<Problem(const YAML::Node& key, const YAML::Node& value)>;
 
 // Hands each field of a group to `read`; an absent or empty group keeps every default.
 Problem readGroup(const YAML::Node& group, std::string_view name, const FieldReader& read) {
   if (group.IsNull()) return {};
   if (!group.IsMap()) return fmt::format("{}{} must be a group of settings, not {}", at(group), name, shapeName(group));
   for (const auto& entry : group) {
-    if (Problem p = read(entry.first.Scalar(), entry.second)) return p;
+    if (Problem p = read(entry.first, entry.second)) return p;
   }
   return {};
 }
 
-// Fills `c` from the document; keys the record does not have are skipped.
-Problem decode(const YAML::Node& doc, Config& c) {
+// Fills `c` from the document; keys the record does not have are skipped and listed in
+// `unknown` (a whole unknown group once, by its own key).
+Problem decode(const YAML::Node& doc, Config& c, std::vector<UnknownKey>& unknown) {
   if (doc.IsNull()) return {};
   if (!doc.IsMap()) return fmt::format("{}the file must hold groups of settings, not {}", at(doc), shapeName(doc));
   for (const auto& entry : doc) {
     const std::string& key = entry.first.Scalar();
     const YAML::Node& group = entry.second;
+    // Notes a field of this group that the record does not have.
+    auto skip = [&](const YAML::Node& k) -> Problem {
+      unknown.push_back({lineOf(k), key + "." + k.Scalar()});
+      return {};
+    };
     Problem p;
     if (key == "branch") {
-      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
-        return k == "prefix" ? readText(v, "branch.prefix", c.Branch.Prefix) : Problem();
+      p = readGroup(group, key, [&](const YAML::Node& k, const YAML::Node& v) -> Problem {
+        return k.Scalar() == "prefix" ? readText(v, "branch.prefix", c.Branch.Prefix) : skip(k);
       });
     } else if (key == "worktree") {
-      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
-        return k == "relative_path" ? readText(v, "worktree.relative_path", c.Worktree.RelativePath) : Problem();
+      p = readGroup(group, key, [&](const YAML::Node& k, const YAML::Node& v) -> Problem {
+        return k.Scalar() == "relative_path" ? readText(v, "worktree.relative_path", c.Worktree.RelativePath)
+                                             : skip(k);
       });
     } else if (key == "ui") {
-      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
-        if (k == "show_emoji") return readBool(v, "ui.show_emoji", c.UI.ShowEmoji);
-        if (k == "color_scheme") return readText(v, "ui.color_scheme", c.UI.ColorScheme);
-        return {};
+      p = readGroup(group, key, [&](const YAML::Node& k, const YAML::Node& v) -> Problem {
+        if (k.Scalar() == "show_emoji") return readBool(v, "ui.show_emoji", c.UI.ShowEmoji);
+        if (k.Scalar() == "color_scheme") return readText(v, "ui.color_scheme", c.UI.ColorScheme);
+        return skip(k);
       });
     } else if (key == "git") {
-      p = readGroup(group, key, [&](const std::string& k, const YAML::Node& v) -> Problem {
-        if (k == "default_branch") return readText(v, "git.default_branch", c.Git.DefaultBranch);
-        if (k == "auto_fetch") return readBool(v, "git.auto_fetch", c.Git.AutoFetch);
-        return {};
+      p = readGroup(group, key, [&](const YAML::Node& k, const YAML::Node& v) -> Problem {
+        if (k.Scalar() == "default_branch") return readText(v, "git.default_branch", c.Git.DefaultBranch);
+        if (k.Scalar() == "auto_fetch") return readBool(v, "git.auto_fetch", c.Git.AutoFetch);
+        return skip(k);
       });
+    } else {
+      unknown.push_back({lineOf(entry.first), key});
     }
     if (p) return p;
   }
@@ -144,19 +159,20 @@ std::string ConfigDir() {
 std::string GetConfigPath() { return platform::JoinPath({ConfigDir(), "config.yaml"}); }
 
 LoadResult Load() {
-  if (!platform::HomeDir()) return {DefaultConfig(), std::nullopt};
+  if (!platform::HomeDir()) return {DefaultConfig(), std::nullopt, {}};
   const std::string path = GetConfigPath();
-  if (platform::IsNotExist(path)) return {DefaultConfig(), std::nullopt};
+  if (platform::IsNotExist(path)) return {DefaultConfig(), std::nullopt, {}};
 
   // Settings are a few lines; anything bigger is not a settings file, and must not hold
   // every command up or fill the memory.
   errors::Result<std::string> text = platform::ReadWholeFile(path, kMaxFileSize);
-  if (!text) return {DefaultConfig(), text.error()};
+  if (!text) return {DefaultConfig(), text.error(), {}};
 
   Config c = DefaultConfig();
+  std::vector<UnknownKey> unknown;
   Problem problem;
   try {
-    problem = decode(YAML::Load(*text), c);
+    problem = decode(YAML::Load(*text), c, unknown);
   } catch (const YAML::DeepRecursion& e) {
     // The reader's own text for this ("bad file") would send the user looking elsewhere.
     problem = fmt::format("line {}, column {}: nested too deeply", e.mark.line + 1, e.mark.column + 1);
@@ -165,22 +181,17 @@ LoadResult Load() {
         e.mark.is_null() ? e.msg : fmt::format("line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg);
   }
   // Half a file's settings would be a guess: on any problem, none of them count.
-  if (problem) return {DefaultConfig(), errors::Error(fmt::format("{}: {}", path, *problem))};
+  if (problem) return {DefaultConfig(), errors::Error(fmt::format("{}: {}", path, *problem)), {}};
 
   const Config defaults = DefaultConfig();
   if (c.Branch.Prefix.empty()) c.Branch.Prefix = defaults.Branch.Prefix;
   if (c.Worktree.RelativePath.empty()) c.Worktree.RelativePath = defaults.Worktree.RelativePath;
   if (c.UI.ColorScheme.empty()) c.UI.ColorScheme = defaults.UI.ColorScheme;
   if (c.Git.DefaultBranch.empty()) c.Git.DefaultBranch = defaults.Git.DefaultBranch;
-  return {c, std::nullopt};
+  return {c, std::nullopt, std::move(unknown)};
 }
 
-errors::Status Config::Save() const {
-  errors::Result<std::string> home = platform::HomeDir();
-  if (!home) return home.error();
-  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, kFolderName}), 0755); !made) return made;
-
-  std::string text;
+errors::Result<std::string> Config::Encode() const {
   try {
     YAML::Emitter out;
     out.SetIndent(4);
@@ -201,11 +212,49 @@ errors::Status Config::Save() const {
     out << YAML::EndMap;
     out << YAML::EndMap;
     if (!out.good()) return errors::Error("failed to encode config: " + out.GetLastError());
-    text = std::string(out.c_str(), out.size()) + "\n";
+    return std::string(out.c_str(), out.size()) + "\n";
   } catch (const YAML::Exception& e) {
     return errors::Error(std::string("failed to encode config: ") + e.what());
   }
-  return platform::WriteWholeFile(GetConfigPath(), text, 0600);
+}
+
+namespace {
+
+// The config directory, made when missing; the record's text for the settings file.
+errors::Result<std::string> prepareSave(const Config& c) {
+  errors::Result<std::string> home = platform::HomeDir();
+  if (!home) return home.error();
+  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, kFolderName}), 0755); !made) {
+    return made.error();
+  }
+  return c.Encode();
+}
+
+}  // namespace
+
+errors::Status Config::Save() const {
+  errors::Result<std::string> text = prepareSave(*this);
+  if (!text) return text.error();
+  return platform::WriteWholeFile(GetConfigPath(), *text, 0600);
+}
+
+errors::Result<std::string> Config::SaveKeepingOld() const {
+  errors::Result<std::string> text = prepareSave(*this);
+  if (!text) return text.error();
+  const std::string path = GetConfigPath();
+  std::string keptAt;
+  if (!platform::IsNotExist(path)) {
+    // What cannot be read cannot be kept, so it is not replaced either.
+    errors::Result<std::string> old = platform::ReadWholeFile(path, kMaxFileSize);
+    if (!old) return errors::Wrap(old.error(), "could not keep the settings file");
+    if (*old != *text) {
+      errors::Result<std::string> kept = platform::WriteNewFile(path + ".bak", *old, 0600);
+      if (!kept) return errors::Wrap(kept.error(), "could not keep the settings file");
+      keptAt = *kept;
+    }
+  }
+  if (errors::Status written = platform::ReplaceWholeFile(path, *text, 0600); !written) return written.error();
+  return keptAt;
 }
 
 }  // namespace config

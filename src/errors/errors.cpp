@@ -13,6 +13,8 @@ const Kind ErrSessionNotFound{"session not found"};
 const Kind ErrAlreadyOnBranch{"already on branch"};
 const Kind ErrRebaseConflict{"rebase conflict detected, auto-aborted"};
 const Kind ErrNotInRepository{"not in a git repository"};
+const Kind ErrUnsafeRepository{"git refuses to work in this repository"};
+const Kind ErrBranchCheckedOut{"branch already checked out"};
 
 bool Error::Is(const Kind& kind) const {
   for (const Error* e = this; e != nullptr; e = e->Cause()) {
@@ -43,6 +45,8 @@ bool IsAlreadyOnBranch(const Error& err) { return err.Is(ErrAlreadyOnBranch); }
 bool IsSessionNotFound(const Error& err) { return err.Is(ErrSessionNotFound); }
 bool IsRebaseConflict(const Error& err) { return err.Is(ErrRebaseConflict); }
 bool IsNotInRepository(const Error& err) { return err.Is(ErrNotInRepository); }
+bool IsUnsafeRepository(const Error& err) { return err.Is(ErrUnsafeRepository); }
+bool IsBranchCheckedOut(const Error& err) { return err.Is(ErrBranchCheckedOut); }
 
 std::string ErrorHint(const Error* err) {
   if (err == nullptr) return "";

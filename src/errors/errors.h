@@ -26,6 +26,11 @@ extern const Kind ErrAlreadyOnBranch;
 extern const Kind ErrRebaseConflict;
 // git found no repository around the folder a command runs in.
 extern const Kind ErrNotInRepository;
+// git found a repository around the folder but refuses to work in it: another user owns
+// it and safe.directory does not name it. The detail is git's own message.
+extern const Kind ErrUnsafeRepository;
+// The branch is checked out in another worktree, where git would not check it out again.
+extern const Kind ErrBranchCheckedOut;
 
 class Error {
  public:
@@ -61,6 +66,8 @@ bool IsAlreadyOnBranch(const Error& err);
 bool IsSessionNotFound(const Error& err);
 bool IsRebaseConflict(const Error& err);
 bool IsNotInRepository(const Error& err);
+bool IsUnsafeRepository(const Error& err);
+bool IsBranchCheckedOut(const Error& err);
 
 // The one-line tip for the first kind the error is of, or empty text.
 std::string ErrorHint(const Error* err);

@@ -16,10 +16,18 @@ namespace {
 
 using platform::OutputMode;
 
+// A path git printed on a line of its own, exactly: only the line break goes, as a
+// folder's name may begin or end with blanks.
+std::string pathLine(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return std::string(line);
+}
+
 errors::Result<std::string> showToplevel(const std::string& dir) {
-  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"rev-parse", "--show-toplevel"});
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--show-toplevel"});
   if (!r.ok()) return RunError(r);
-  return text::Trim(r.output);
+  return pathLine(r.output);
 }
 
 // Whether git's common folder is a ".git" folder below the main folder (or "proj.git"
@@ -42,21 +50,21 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir) {
   platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--git-common-dir", "--show-toplevel"});
   std::vector<std::string_view> answer = text::Lines(r.output);
   if (r.ok() && answer.size() == 2) {
-    std::string gitDir = text::Trim(answer[0]);
-    return namesMainFolder(gitDir) ? platform::DirName(gitDir) : text::Trim(answer[1]);
+    std::string gitDir = pathLine(answer[0]);
+    return namesMainFolder(gitDir) ? platform::DirName(gitDir) : pathLine(answer[1]);
   }
   if (!r.ok()) {
     // No worktree (a bare repository, its .git folder): the common folder may still say.
     if (answer.size() == 1) {
-      std::string gitDir = text::Trim(answer[0]);
+      std::string gitDir = pathLine(answer[0]);
       if (namesMainFolder(gitDir)) return platform::DirName(gitDir);
     }
     return RunError(r);
   }
   // A line break inside a folder's name: each fact alone.
-  platform::ProcessResult common = Run(dir, OutputMode::Combined, {"rev-parse", "--git-common-dir"});
+  platform::ProcessResult common = Run(dir, OutputMode::Separate, {"rev-parse", "--git-common-dir"});
   if (!common.ok()) return RunError(common);
-  std::string gitDir = text::Trim(common.output);
+  std::string gitDir = pathLine(common.output);
   if (namesMainFolder(gitDir)) return platform::DirName(gitDir);
   return showToplevel(dir);
 }
@@ -79,6 +87,22 @@ errors::Result<std::string> GetCommonDir(const std::string& dir) {
   if (gitDir.ends_with('\n')) gitDir.pop_back();
   if (gitDir.empty()) return errors::Error("git named no common folder in " + dir);
   return inFolder(dir, gitDir);
+}
+
+RepositoryAccess CheckRepositoryAccess(const std::string& dir) {
+  RepositoryAccess access;
+  // The one run that lets git into any folder asks only where the repository is: that
+  // reads none of the repository's settings that would run a program.
+  if (!Run(dir, OutputMode::Silent, {"-c", "safe.directory=*", "rev-parse", "--git-dir"}).ok()) {
+    if (!platform::PathExists(platform::JoinPath({dir, ".git"}))) access.State = RepositoryAccess::Outside;
+    return access;
+  }
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--git-dir"});
+  if (r.ok()) return access;
+  // Only safe.directory set the two runs apart.
+  access.State = RepositoryAccess::Refused;
+  access.Reason = text::Trim(r.errorOutput);
+  return access;
 }
 
 bool IsGitRepository(const std::string& dir) {

@@ -20,6 +20,19 @@ bool IsGitRepository(const std::string& dir);
 // The repository's common git folder (the main worktree's .git folder, or a bare
 // repository's own), made absolute against `dir` when git answers relatively.
 errors::Result<std::string> GetCommonDir(const std::string& dir);
+
+// How git stands to the folder, asked when a git run there failed before any succeeded.
+struct RepositoryAccess {
+  enum { Inside, Outside, Refused } State = Inside;
+  // Refused: git's message, with its hint naming the safe.directory setting.
+  std::string Reason;
+};
+// Whether there is a repository around `dir` (Outside when git finds none and the folder
+// holds no .git), and whether git refuses to work in it because another user owns it and
+// safe.directory does not name it (Refused). Told apart by git's answers with and without
+// safe.directory letting it into every folder, never by its words. Inside when git is
+// there and willing, so the failure had another reason.
+RepositoryAccess CheckRepositoryAccess(const std::string& dir);
 // The branch checked out in `dir`; empty when HEAD is detached.
 errors::Result<std::string> GetCurrentBranch(const std::string& dir);
 // Changes of any kind in `dir`: tracked files edited or staged, or untracked files (as

@@ -5,14 +5,40 @@
 #include <fmt/core.h>
 
 #include "git/run.h"
+#include "platform/env.h"
+#include "platform/files.h"
 
 namespace git {
 
 using platform::OutputMode;
 
-errors::Status WorktreeManager::Create(const std::string& path, const std::string& branch) const {
+namespace {
+
+// Whether git lists a worktree on `branch` at `path` (git records the folder with its
+// links resolved).
+bool isListed(const WorktreeManager& worktrees, const std::string& path, const std::string& branch) {
+  errors::Result<std::string> real = platform::RealPath(path);
+  if (!real.ok()) return false;
+  errors::Result<WorktreeList> listed = worktrees.List();
+  if (!listed.ok()) return false;
+  for (const Worktree& wt : listed->Entries()) {
+    if (wt.Branch == branch && platform::SamePath(wt.Path, *real)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+errors::Status WorktreeManager::Create(const std::string& path, const std::string& branch,
+                                       std::optional<HookFailure>* hookFailure) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Combined, {"worktree", "add", "--end-of-options", path, branch});
+  // git takes back a worktree it could not finish; one that is still there failed only
+  // in the hook that runs after it.
+  if (!r.ok() && hookFailure != nullptr && isListed(*this, path, branch)) {
+    *hookFailure = HookFailure{r.error->Message(), r.output};
+    return {};
+  }
   if (!r.ok()) {
     return errors::Error(fmt::format("failed to create worktree: {}, output: {}", r.error->Message(), r.output),
                          *r.error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,22 @@ class WorktreeList {
   std::vector<Worktree> entries_;
 };
 
+// git made a worktree and then the repository's post-checkout hook failed in it. git
+// keeps such a worktree: it is whole, checked out on its branch.
+struct HookFailure {
+  std::string Status;  // the run's error: "exit status <n>"
+  std::string Output;  // what git and the hook printed
+};
+
 class WorktreeManager {
  public:
   explicit WorktreeManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
 
-  errors::Status Create(const std::string& path, const std::string& branch) const;
+  // Adds a worktree at `path` on the existing branch. When git fails after it made the
+  // worktree (only the post-checkout hook runs then) and `hookFailure` is given, that is
+  // set and no error is returned: the worktree is there to use.
+  errors::Status Create(const std::string& path, const std::string& branch,
+                        std::optional<HookFailure>* hookFailure = nullptr) const;
   errors::Result<WorktreeList> List() const;
   errors::Status Remove(const std::string& path) const;
   // Removes a worktree only when it holds no changes: git refuses one that does.

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors/errors.h"
 
@@ -35,6 +36,19 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
 // file-creation mask); an existing one keeps its own.
 errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned mode);
 
+// Writes `data` into a new file named `path`, or, when that name is taken, the first free
+// one of path.1, path.2, … path.99. No file is ever replaced, and none of these names
+// ever holds half the data (it is written under a passing name first). A new file gets
+// `mode` (before the file-creation mask). Gives the name the data got.
+errors::Result<std::string> WriteNewFile(const std::string& path, std::string_view data, unsigned mode);
+
+// Replaces the file's content with `data` in one step: the data is written to a new file
+// beside it, which then takes its name, so a reader, a crash or a full disk finds the
+// old content or the new one, never part of either. An existing file keeps its
+// permission bits, and a link to one stays a link (its target is replaced); a new file
+// gets `mode` (before the file-creation mask).
+errors::Status ReplaceWholeFile(const std::string& path, std::string_view data, unsigned mode);
+
 // Writes `data` into a file that someone else (the shell wrapper) made for us: only an
 // existing, empty, regular file that this user owns and that has no other name. Anything
 // else is refused untouched: nothing is created, a link is not followed, a pipe is not
@@ -47,5 +61,9 @@ errors::Status MoveFolder(const std::string& from, const std::string& to);
 
 // The path with every link and "." or ".." resolved; the path must exist.
 errors::Result<std::string> RealPath(const std::string& path);
+
+// The names in the folder at `path` (links followed), "." and ".." left out, in no set
+// order.
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path);
 
 }  // namespace platform

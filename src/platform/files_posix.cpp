@@ -1,9 +1,11 @@
 // Whole-file reads and writes and folder creation on POSIX.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -150,6 +152,94 @@ errors::Status WriteWholeFile(const std::string& path, std::string_view data, un
   return writeAndClose(fd, path, data);
 }
 
+namespace {
+
+// Writes `data` to a new file with a passing name beside `path` and makes it durable;
+// gives that name. `exactMode` sets the bits as they are, past the file-creation mask.
+errors::Result<std::string> writeBeside(const std::string& path, std::string_view data, mode_t mode,
+                                        bool exactMode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return osError("open", name, errno);
+    if (exactMode && ::fchmod(fd, mode) != 0) {
+      int err = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      return osError("chmod", name, err);
+    }
+    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+      int err = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      return osError("write", name, err);
+    }
+    if (::close(fd) != 0) {
+      int err = errno;
+      ::unlink(name.c_str());
+      return osError("close", name, err);
+    }
+    return name;
+  }
+  return osError("open", path + ".tmp-*", EEXIST);
+}
+
+// The folder a file's name sits in, made durable after a name in it changed. A failure
+// changes nothing the caller could act on, so it is not reported.
+void syncFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+errors::Result<std::string> WriteNewFile(const std::string& path, std::string_view data, unsigned mode) {
+  errors::Result<std::string> written = writeBeside(path, data, static_cast<mode_t>(mode), false);
+  if (!written) return written.error();
+  for (int n = 0; n < 100; ++n) {
+    std::string name = n == 0 ? path : path + "." + std::to_string(n);
+    // A second name for the written file: given only when no file has it yet.
+    if (::link(written->c_str(), name.c_str()) == 0) {
+      ::unlink(written->c_str());
+      syncFolderOf(name);
+      return name;
+    }
+    if (errno == EEXIST) continue;
+    int err = errno;
+    ::unlink(written->c_str());
+    return osError("link", name, err);
+  }
+  ::unlink(written->c_str());
+  return osError("link", path + ".99", EEXIST);
+}
+
+errors::Status ReplaceWholeFile(const std::string& path, std::string_view data, unsigned mode) {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    errors::Result<std::string> real = RealPath(path);
+    if (!real) return real.error();
+    target = *real;
+  }
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return NotARegularFile(target);
+  mode_t bits = exists ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
+  errors::Result<std::string> written = writeBeside(target, data, bits, exists);
+  if (!written) return written.error();
+  if (::rename(written->c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(written->c_str());
+    return osError("rename", target, err);
+  }
+  syncFolderOf(target);
+  return {};
+}
+
 errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data) {
   // No O_CREAT and no O_TRUNC: only a file that is already there, and never its content.
   // O_NONBLOCK keeps a named pipe without a reader from holding us up (it fails instead).
@@ -184,6 +274,22 @@ errors::Result<std::string> RealPath(const std::string& path) {
   std::string out(resolved);
   std::free(resolved);
   return out;
+}
+
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return osError("open", path, errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  int err = errno;
+  ::closedir(dir);
+  if (err != 0) return osError("read", path, err);
+  return names;
 }
 
 }  // namespace platform

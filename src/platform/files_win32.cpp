@@ -144,6 +144,75 @@ errors::Status WriteWholeFile(const std::string& path, std::string_view data, un
 
 namespace {
 
+// Writes `data` to a new file with a passing name beside `path`, flushed to the disk;
+// gives that name.
+errors::Result<std::string> writeBeside(const std::string& path, std::string_view data) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    Handle f;
+    f.h = ::CreateFileW(Widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f.h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+    if (f.h == INVALID_HANDLE_VALUE) return osError("open", name, ::GetLastError());
+    std::string_view rest = data;
+    DWORD failure = 0;
+    while (!rest.empty() && failure == 0) {
+      DWORD n = 0;
+      DWORD chunk = rest.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(rest.size());
+      if (!::WriteFile(f.h, rest.data(), chunk, &n, nullptr)) failure = ::GetLastError();
+      rest.remove_prefix(n);
+    }
+    if (failure == 0 && !::FlushFileBuffers(f.h)) failure = ::GetLastError();
+    HANDLE h = f.h;
+    f.h = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(h) && failure == 0) failure = ::GetLastError();
+    if (failure != 0) {
+      ::DeleteFileW(Widen(name).c_str());
+      return osError("write", name, failure);
+    }
+    return name;
+  }
+  return osError("open", path + ".tmp-*", ERROR_FILE_EXISTS);
+}
+
+}  // namespace
+
+errors::Result<std::string> WriteNewFile(const std::string& path, std::string_view data, unsigned /*mode*/) {
+  errors::Result<std::string> written = writeBeside(path, data);
+  if (!written) return written.error();
+  for (int n = 0; n < 100; ++n) {
+    std::string name = n == 0 ? path : path + "." + std::to_string(n);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (::MoveFileExW(Widen(*written).c_str(), Widen(name).c_str(), MOVEFILE_WRITE_THROUGH)) return name;
+    DWORD err = ::GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) continue;
+    ::DeleteFileW(Widen(*written).c_str());
+    return osError("rename", name, err);
+  }
+  ::DeleteFileW(Widen(*written).c_str());
+  return osError("rename", path + ".99", ERROR_FILE_EXISTS);
+}
+
+errors::Status ReplaceWholeFile(const std::string& path, std::string_view data, unsigned /*mode*/) {
+  std::string target = path;
+  DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    errors::Result<std::string> real = RealPath(path);
+    if (!real) return real.error();
+    target = *real;
+  }
+  errors::Result<std::string> written = writeBeside(target, data);
+  if (!written) return written.error();
+  if (!::MoveFileExW(Widen(*written).c_str(), Widen(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD err = ::GetLastError();
+    ::DeleteFileW(Widen(*written).c_str());
+    return osError("rename", target, err);
+  }
+  return {};
+}
+
+namespace {
+
 // Whether the file's owner is this user, or the group an elevated administrator's files
 // are given to (the token's default owner).
 bool ownedByThisUser(HANDLE file) {
@@ -226,6 +295,21 @@ errors::Result<std::string> RealPath(const std::string& path) {
     buf = buf.substr(4);
   }
   return Narrow(buf);
+}
+
+errors::Result<std::vector<std::string>> FolderEntries(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW(Widen(path + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return osError("open", path, ::GetLastError());
+  std::vector<std::string> names;
+  do {
+    std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (::FindNextFileW(h, &found));
+  DWORD err = ::GetLastError();
+  ::FindClose(h);
+  if (err != ERROR_NO_MORE_FILES) return osError("read", path, err);
+  return names;
 }
 
 }  // namespace platform

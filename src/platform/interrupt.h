@@ -33,6 +33,21 @@ class ShieldedChildren {
 // interrupts: an interrupt was recorded, or a ShieldedChildren scope lives.
 bool ShieldChildren();
 
+// While one lives and no InterruptScope does, ctrl-c still ends the process at once, as
+// it would anyway, but first ends the line on standard output: a question left
+// unanswered then does not leave the shell's prompt behind it on the same line. For the
+// time the program waits for an answer.
+class LineEndOnInterrupt {
+ public:
+  LineEndOnInterrupt();
+  ~LineEndOnInterrupt();
+  LineEndOnInterrupt(const LineEndOnInterrupt&) = delete;
+  LineEndOnInterrupt& operator=(const LineEndOnInterrupt&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
 // Whether an interrupt came during a scope of this run. It stays recorded after the
 // scope ends, so the end of the program can report it. From then on the children the
 // program starts (to undo what was left halfway) are out of reach of the terminal's

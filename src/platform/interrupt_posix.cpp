@@ -20,6 +20,16 @@ extern "C" void onInterrupt(int sig) {
   if (gSignal == 0) gSignal = sig;
 }
 
+struct sigaction gSavedBeforeAnswer;
+
+// Installed with SA_RESETHAND: the signal, held back while this runs, is delivered again
+// on return with the default action, which ends the process as ctrl-c always did.
+extern "C" void endLineAndStop(int sig) {
+  ssize_t written = ::write(STDOUT_FILENO, "\n", 1);
+  (void)written;
+  ::raise(sig);
+}
+
 }  // namespace
 
 InterruptScope::InterruptScope() {
@@ -39,6 +49,23 @@ InterruptScope::InterruptScope() {
 InterruptScope::~InterruptScope() {
   if (--gDepth > 0) return;
   for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &gSaved[i], nullptr);
+}
+
+LineEndOnInterrupt::LineEndOnInterrupt() {
+  // Inside a scope the interrupt is recorded instead, and the step in hand decides.
+  if (gDepth > 0) return;
+  ::sigaction(SIGINT, nullptr, &gSavedBeforeAnswer);
+  // Ignored (nohup, a background job) or handled by someone else: leave it be.
+  if (gSavedBeforeAnswer.sa_handler != SIG_DFL || (gSavedBeforeAnswer.sa_flags & SA_SIGINFO) != 0) return;
+  struct sigaction record {};
+  record.sa_handler = endLineAndStop;
+  sigemptyset(&record.sa_mask);
+  record.sa_flags = SA_RESETHAND;
+  active_ = ::sigaction(SIGINT, &record, nullptr) == 0;
+}
+
+LineEndOnInterrupt::~LineEndOnInterrupt() {
+  if (active_) ::sigaction(SIGINT, &gSavedBeforeAnswer, nullptr);
 }
 
 bool Interrupted() { return gSignal != 0; }

@@ -28,7 +28,27 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
   return FALSE;
 }
 
+// Ends the line, then lets the next handler (the default one, which ends the process)
+// have the event.
+BOOL WINAPI endLineOnCtrlC(DWORD type) {
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) {
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "\n", 1, &written, nullptr);
+  }
+  return FALSE;
+}
+
 }  // namespace
+
+LineEndOnInterrupt::LineEndOnInterrupt() {
+  // Inside a scope the interrupt is recorded instead, and the step in hand decides.
+  if (gDepth > 0) return;
+  active_ = ::SetConsoleCtrlHandler(endLineOnCtrlC, TRUE) != 0;
+}
+
+LineEndOnInterrupt::~LineEndOnInterrupt() {
+  if (active_) ::SetConsoleCtrlHandler(endLineOnCtrlC, FALSE);
+}
 
 InterruptScope::InterruptScope() {
   if (gDepth++ > 0) return;

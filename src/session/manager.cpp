@@ -32,10 +32,13 @@ struct Manager::Facts {
   // Set once any git run in the folder succeeded: from then on a failure is never read
   // as "no repository here".
   bool repositoryKnown = false;
-  // Whether git found no repository around the folder, once asked.
-  std::optional<bool> outside;
+  // Whether git found a repository around the folder it will work in, once asked.
+  std::optional<git::RepositoryAccess> access;
   std::optional<config::Config> config;
   std::optional<std::string> mainRepoPath;
+  std::optional<std::string> repoName;
+  // git made the last session's worktree, then its post-checkout hook failed.
+  std::optional<HookFailure> hookFailure;
   std::optional<errors::Result<git::WorktreeList>> worktrees;
   // The folder's branch, commit and tracked changes (rebase), or its branch alone.
   std::optional<errors::Result<git::TrackedStatus>> folderStatus;
@@ -264,8 +267,14 @@ errors::Error Manager::firstError(errors::Error err) {
   if (facts_->repositoryKnown) return err;
   // A git that cannot be started has not answered, so its own failure is what the user
   // is shown.
-  if (!facts_->outside) facts_->outside = !platform::LookPath("git").empty() && !git::IsGitRepository(folder_);
-  if (*facts_->outside) return errors::WithKind(errors::ErrNotInRepository, folder_);
+  if (!facts_->access) {
+    facts_->access = platform::LookPath("git").empty() ? git::RepositoryAccess{} : git::CheckRepositoryAccess(folder_);
+  }
+  switch (facts_->access->State) {
+    case git::RepositoryAccess::Outside: return errors::WithKind(errors::ErrNotInRepository, folder_);
+    case git::RepositoryAccess::Refused: return errors::WithKind(errors::ErrUnsafeRepository, facts_->access->Reason);
+    case git::RepositoryAccess::Inside: break;
+  }
   return err;
 }
 
@@ -279,25 +288,14 @@ const Manager::Facts& Manager::listWorktrees() {
 
 errors::Result<std::string> Manager::MainRepoPath() {
   if (facts_->mainRepoPath) return *facts_->mainRepoPath;
-  // The worktree list, when the command read it, names the main worktree first.
-  if (facts_->worktrees && facts_->worktrees->ok()) {
-    if (std::optional<std::string_view> main = MainFolderFromWorktrees((*facts_->worktrees)->Entries())) {
-      facts_->mainRepoPath = std::string(*main);
-      return *facts_->mainRepoPath;
-    }
-  }
-  // From a subfolder git names the main folder relatively ("../.."); taken as it is, the
-  // store folder would be named "..".
-  errors::Result<std::string> found = git::ResolveMainRepoPath(folder_);
-  if (found.ok()) {
-    facts_->repositoryKnown = true;
-    facts_->mainRepoPath = *found;
-  } else {
-    errors::Error err = firstError(found.error());
-    if (errors::IsNotInRepository(err)) return err;
-    // git named no main folder (a bare repository's own folder): the folder names itself.
-    facts_->mainRepoPath = folder_;
-  }
+  // git names the main worktree first in its list, or the repository itself when it is
+  // bare: the same answer from a subfolder, a linked worktree or the .git folder.
+  const Facts& facts = listWorktrees();
+  if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
+  const std::vector<git::Worktree>& entries = (*facts.worktrees)->Entries();
+  if (entries.empty()) return errors::Error("failed to list worktrees: git listed none");
+  facts_->mainRepoPath = std::string(entries.front().Path);
+  facts_->repoName = RepositoryName(entries.front().Path, entries.front().Bare);
   return *facts_->mainRepoPath;
 }
 
@@ -333,7 +331,7 @@ errors::Status Manager::lockRepository() {
 errors::Result<std::string> Manager::RepoName() {
   errors::Result<std::string> main = MainRepoPath();
   if (!main.ok()) return main;
-  return platform::BaseName(*main);
+  return *facts_->repoName;
 }
 
 const config::Config& Manager::Config() {
@@ -373,7 +371,7 @@ errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
   if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
   errors::Result<std::string> repoName = RepoName();
   if (!repoName.ok()) return repoName.error();
-  return SessionsFromWorktrees((*facts.worktrees)->Entries(), *repoName);
+  return SessionsFromWorktrees((*facts.worktrees)->Entries(), *repoName, resolvedStore());
 }
 
 errors::Result<std::optional<SessionInfo>> Manager::CurrentSession() {
@@ -408,17 +406,54 @@ errors::Result<std::string> Manager::prepareSessionFolder(const std::string& ses
   if (sessionName == kMainSessionName) {
     return errors::Error(fmt::format("session name {} is reserved for the main session", sessionName));
   }
-  errors::Result<std::string> repoName = RepoName();
-  if (!repoName.ok()) return repoName.error();
-  errors::Result<std::string> worktreePath = SessionFolder(*repoName, sessionName);
+  errors::Result<std::string> repoFolder = repositoryFolder();
+  if (!repoFolder.ok()) return repoFolder.error();
+  errors::Result<std::string> worktreePath = SessionFolder(*repoFolder, sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
   if (platform::PathExists(*worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, *worktreePath);
-  errors::Result<std::string> basePath = SessionFolder(*repoName, "");
+  errors::Result<std::string> basePath = SessionFolder(*repoFolder, "");
   if (!basePath.ok()) return basePath.error();
   if (errors::Status made = platform::MakeDirs(*basePath, 0755); !made.ok()) {
     return errors::Wrap(made.error(), "failed to create worktree directory");
   }
   return worktreePath;
+}
+
+std::string Manager::resolvedStore() {
+  errors::Result<std::string> store = StoreFolder();
+  if (!store.ok()) return "";
+  errors::Result<std::string> real = platform::RealPath(*store);
+  return real.ok() ? *real : "";
+}
+
+errors::Result<std::string> Manager::repositoryFolder() {
+  errors::Result<std::string> repoName = RepoName();
+  if (!repoName.ok()) return repoName.error();
+  errors::Result<std::string> store = StoreFolder();
+  if (!store.ok()) return store.error();
+  const Facts& facts = listWorktrees();
+  if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
+  return ChooseRepositoryFolder(*store, *repoName, *facts_->mainRepoPath, (*facts.worktrees)->Entries());
+}
+
+errors::Status Manager::checkNotCheckedOut(const std::string& branchName) {
+  errors::Result<std::vector<WorktreeInfo>> worktrees = Worktrees();
+  if (!worktrees.ok()) return worktrees.error();
+  for (const WorktreeInfo& wt : *worktrees) {
+    if (wt.Branch == branchName) return errors::WithKind(errors::ErrBranchCheckedOut, branchName);
+  }
+  return {};
+}
+
+const std::optional<HookFailure>& Manager::CheckoutHookFailure() const { return facts_->hookFailure; }
+
+errors::Status Manager::addWorktree(const std::string& mainPath, const std::string& path,
+                                    const std::string& branchName) {
+  std::optional<git::HookFailure> hook;
+  errors::Status added = git::NewWorktreeManager(mainPath).Create(path, branchName, &hook);
+  facts_->hookFailure.reset();
+  if (hook) facts_->hookFailure = HookFailure{std::move(hook->Status), std::move(hook->Output)};
+  return added;
 }
 
 errors::Result<SessionInfo> Manager::CreateSession(const std::string& description) {
@@ -465,7 +500,7 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
     return created.error();
   }
   if (platform::Interrupted()) return undo(false);
-  if (errors::Status added = worktrees.Create(*worktreePath, branchName); !added.ok()) {
+  if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) {
     if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
     (void)branches.Delete(branchName, false);
@@ -487,15 +522,15 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
 
+  if (errors::Status free = checkNotCheckedOut(branchName); !free.ok()) return free.error();
+
   errors::Result<std::string> worktreePath = prepareSessionFolder(sessionName);
   if (!worktreePath.ok()) return worktreePath.error();
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) return mainPath.error();
   if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
   facts_->forgetState();
-  if (errors::Status added = git::NewWorktreeManager(*mainPath).Create(*worktreePath, branchName); !added.ok()) {
-    return added.error();
-  }
+  if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) return added.error();
   return SessionInfo{sessionName, branchName, *worktreePath};
 }
 

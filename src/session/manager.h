@@ -44,6 +44,13 @@ struct SessionRemoval {
 // worktree. Cleanup finishes such a removal.
 bool IsHalfRemoved(const std::string& path);
 
+// The repository's post-checkout hook failed in a session the manager just made. git
+// keeps such a worktree whole, on its branch, and so does the manager.
+struct HookFailure {
+  std::string Status;  // "exit status <n>"
+  std::string Output;  // what git and the hook printed
+};
+
 // One worktree of the repository, a session or not.
 struct WorktreeInfo {
   std::string Path;
@@ -115,11 +122,10 @@ class Manager {
   // --- Facts, asked of git once each. A command's first question fails with
   // ErrNotInRepository when git finds no repository around the folder.
 
-  // The repository's main folder: the first entry of the worktree list when the command
-  // reads the list anyway, else git's common folder. Where git names none (a bare
-  // repository's own folder), the folder the command runs in.
+  // The repository's main folder: the first entry of the worktree list, the main
+  // worktree, or the repository itself when it is bare.
   errors::Result<std::string> MainRepoPath();
-  // The repository's name in the worktree store: the last element of its main folder.
+  // The repository's name in the worktree store (RepositoryName of its main folder).
   errors::Result<std::string> RepoName();
   // The settings file's record; the defaults when it cannot be read.
   const config::Config& Config();
@@ -147,8 +153,13 @@ class Manager {
   // Makes the branch (the prefix and the description's slug) at HEAD of the manager's
   // folder and the session's worktree on it. Gives the session it made.
   errors::Result<SessionInfo> CreateSession(const std::string& description);
-  // Makes a session's worktree on the existing local branch `branchName`.
+  // Makes a session's worktree on the existing local branch `branchName`. A branch that a
+  // worktree has checked out already gives ErrAlreadyOnBranch when it is the manager's
+  // folder, else ErrBranchCheckedOut.
   errors::Result<SessionInfo> CheckoutSession(const std::string& branchName);
+  // After CreateSession or CheckoutSession made a session: how the repository's
+  // post-checkout hook failed there, when it did. The session stays all the same.
+  const std::optional<HookFailure>& CheckoutHookFailure() const;
   // Saves the worktree's uncommitted work in a stash, removes the worktree by force and,
   // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
   // is removed when the work could not be saved. Runs in the main folder, as the
@@ -237,6 +248,15 @@ class Manager {
   // when they do not.
   std::string knownCommitOf(const std::string& branch);
   errors::Result<std::string> prepareSessionFolder(const std::string& sessionName);
+  // The store with its links resolved, as git records the folders added there; empty
+  // when it is not there yet (or there is no home folder).
+  std::string resolvedStore();
+  // The repository's folder in the store for a new session (ChooseRepositoryFolder).
+  errors::Result<std::string> repositoryFolder();
+  // ErrBranchCheckedOut when a worktree has the branch checked out.
+  errors::Status checkNotCheckedOut(const std::string& branchName);
+  // Adds the session's worktree, noting a failed post-checkout hook.
+  errors::Status addWorktree(const std::string& mainPath, const std::string& path, const std::string& branchName);
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/env.h"
+#include "ui/signs.h"
 #include "ui/visible.h"
 
 namespace ui {
@@ -27,14 +28,32 @@ namespace {
 
 // Set once a write to standard output failed; later ones are lost too.
 bool gOutputFailed = false;
+// Whether each stream's current line holds only blanks and colour sequences so far.
+bool gOutInLead = true;
+bool gErrInLead = true;
 
-void writeTo(std::FILE* stream, std::string_view s) {
+void writeExactTo(std::FILE* stream, std::string_view s) {
   // An empty view may hold a null pointer, which fwrite must not be given.
   if (s.empty()) return;
   if (std::fwrite(s.data(), 1, s.size(), stream) != s.size() && stream == stdout) gOutputFailed = true;
 }
 
+// Text for a person: without each line's leading sign when emoji are off.
+void writeTo(std::FILE* stream, std::string_view s) {
+  if (ShowEmoji()) {
+    writeExactTo(stream, s);
+    return;
+  }
+  writeExactTo(stream, WithoutLeadingSigns(s, stream == stdout ? gOutInLead : gErrInLead));
+}
+
 void write(std::string_view s) { writeTo(stdout, s); }
+
+// Text for a program, byte for byte; what follows it begins a line when it ended one.
+void writeExact(std::string_view s) {
+  writeExactTo(stdout, s);
+  if (!s.empty()) gOutInLead = s.back() == '\n';
+}
 
 int resetCode(int code) {
   switch (code) {
@@ -105,12 +124,12 @@ void PlainLine(std::string_view text) {
 
 void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text))); }
 
-void Exact(std::string_view text) { write(text); }
+void Exact(std::string_view text) { writeExact(text); }
 
 void ValueLine(std::string_view text) {
   // A person reads it on a terminal; a program reads it through a pipe or a file.
-  write(platform::IsTerminal(1) ? Visible(text) : std::string(text));
-  write("\n");
+  writeExact(platform::IsTerminal(1) ? Visible(text) : std::string(text));
+  writeExact("\n");
 }
 
 bool OutputFailed() {
@@ -123,5 +142,9 @@ void RecoveryLine(std::string_view msg) {
   // Standard error is unbuffered and usually still the terminal when a pipe's reader left.
   if (OutputFailed()) writeTo(stderr, Visible(msg) + "\n");
 }
+
+void AnswerEndedLine() { gOutInLead = true; }
+
+void ErrorStreamLine(std::string_view text) { writeTo(stderr, Visible(text) + "\n"); }
 
 }  // namespace ui

@@ -63,11 +63,19 @@ inline constexpr Color warningColor{33};
 
 // Everything below writes to standard output with the control characters of the text
 // shown visibly (see Visible in ui/visible.h): a name can never steer the terminal.
+// What is for a person (all but Exact and ValueLine) loses each line's leading sign when
+// emoji are off (ui/signs.h).
 
 // Writes text to standard output, without colour.
 void Plain(std::string_view text);
 // Writes text and a line break to standard output, without colour.
 void PlainLine(std::string_view text = {});
+// The user's answer to a question ended the line on the terminal (its echo did): what is
+// printed next begins a line.
+void AnswerEndedLine();
+// Writes text and a line break to standard error, without colour: for warnings that
+// must not mix with a command's output.
+void ErrorStreamLine(std::string_view text);
 // Writes text in a style (the style's own sequences are the only ones that go out raw).
 void Styled(const Style& style, std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ui/signs.h"
 #include "ui/visible.h"
 
 namespace ui {
@@ -76,7 +77,7 @@ std::string SessionSelector::Render(ColorProfile profile, int height) const {
 
   std::string out;
   if (frame) {
-    out += TitleStyle.Render(kHeading, profile);
+    out += TitleStyle.Render(Shown(kHeading), profile);
     out += "\n\n";
   }
   for (int i = first; i < first + shown; ++i) {

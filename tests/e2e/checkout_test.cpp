@@ -53,10 +53,8 @@ TEST_F(Checkout, RefusalsPrintErrorAndTip) {
   };
   const std::vector<Case> cases = {
       {"nope", "✗ branch not found: nope\n  Tip: Use 'git branch -a' to see available branches\n"},
-      {"main",
-       "✗ already on branch: main\n  Tip: Switch to main/master branch first, or use a different description\n"},
-      {" main ",
-       "✗ already on branch: main\n  Tip: Switch to main/master branch first, or use a different description\n"},
+      {"main", "✗ already on branch: main\n  Tip: main is checked out in " + repo.path() + "\n"},
+      {" main ", "✗ already on branch: main\n  Tip: main is checked out in " + repo.path() + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -83,14 +81,44 @@ TEST_F(Checkout, RemoteOnlyBranchIsNotFound) {
   EXPECT_FALSE(HasBranch(repo, "remote-only"));
 }
 
-TEST_F(Checkout, SameBranchTwiceFindsTheFolder) {
+// A branch another worktree holds: where it is checked out, and the session that holds it
+// as the way on.
+TEST_F(Checkout, BranchCheckedOutElsewhereNamesWhereAndItsSession) {
   repo.Git({"branch", "bugfix"});
   auto r = env.Tandrel({"checkout", "bugfix"}, repo.path());
   ASSERT_EQ(r.out, checkedOut(env, "bugfix", "bugfix"));
-  r = env.Tandrel({"checkout", "bugfix"}, repo.path());
-  EXPECT_EQ(r.out, "✗ worktree already exists: " + StorePath(env, "shop", "bugfix") +
-                       "\n  Tip: Use a different description or remove the existing directory\n");
-  EXPECT_EQ(r.status, 0);
+  std::string bugfix = StorePath(env, "shop", "bugfix");
+  std::string search = NewSession("search");
+  TempDir outside;
+  repo.Git({"worktree", "add", "-q", "-b", "hotfix", outside / "hotfix"});
+
+  struct Case {
+    std::string arg, dir, out;
+  };
+  const std::vector<Case> cases = {
+      {"bugfix", repo.path(),
+       "✗ branch already checked out: bugfix\n  Tip: bugfix is checked out in " + bugfix +
+           "\n  Or go to its session: tandrel switch bugfix\n"},
+      // A session's branch, opened again under another folder name.
+      {"feature/search", repo.path(),
+       "✗ branch already checked out: feature/search\n  Tip: feature/search is checked out in " + search +
+           "\n  Or go to its session: tandrel switch search\n"},
+      {"main", bugfix,
+       "✗ branch already checked out: main\n  Tip: main is checked out in " + repo.path() +
+           "\n  Or go to its session: tandrel switch main\n"},
+      // Where the command runs there is no session to go to.
+      {"bugfix", bugfix, "✗ already on branch: bugfix\n  Tip: bugfix is checked out in " + bugfix + "\n"},
+      // A worktree outside the store is no session.
+      {"hotfix", repo.path(),
+       "✗ branch already checked out: hotfix\n  Tip: hotfix is checked out in " + outside / "hotfix" + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg + " in " + c.dir);
+    r = env.Tandrel({"checkout", c.arg}, c.dir);
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "feature-search")));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "hotfix")));
 }
 
 TEST_F(Checkout, BranchWithoutLettersOrDigitsIsRefused) {

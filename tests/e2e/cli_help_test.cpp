@@ -29,7 +29,8 @@ Available Commands:
   work        Execute a command in a selected worktree session
 
 Flags:
-  -h, --help   help for tandrel
+  -h, --help      help for tandrel
+      --version   version for tandrel
 
 Use "tandrel [command] --help" for more information about a command.
 )";

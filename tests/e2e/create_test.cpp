@@ -138,15 +138,16 @@ TEST_F(Create, EmptySlugNeverTurnsTheStoreFolderIntoASession) {
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
 }
 
-// The branch may be what a killed run left behind: the way on is named after the tip.
-TEST_F(Create, ExistingBranchPrintsErrorTipBranchAndTheWayOn) {
+// The branch may be what a killed run left behind: the safe way on comes before the tip
+// that deletes it.
+TEST_F(Create, ExistingBranchPrintsErrorBranchTheWayOnAndTip) {
   repo.Git({"branch", "feature/add-login"});
   auto r = env.Tandrel({}, repo.path(), "Add login\n");
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: feature/add-login\n"
-                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
                        "  Branch: feature/add-login\n"
-                       "  Or make a session from it: tandrel checkout feature/add-login\n");
+                       "  Make a session from it: tandrel checkout feature/add-login\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(fs::exists(StorePath(env, "shop", "add-login")));
 
@@ -159,9 +160,9 @@ TEST_F(Create, ExistingBranchPrintsErrorTipBranchAndTheWayOn) {
   r = env.Tandrel({}, repo.path(), "Search\n");
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: feature/search\n"
-                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
                        "  Branch: feature/search\n"
-                       "  Or go to its session: tandrel switch search\n");
+                       "  Go to its session: tandrel switch search\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n");
 }
 
 TEST_F(Create, CustomPrefixNamesTheBranch) {
@@ -170,9 +171,9 @@ TEST_F(Create, CustomPrefixNamesTheBranch) {
   auto r = env.Tandrel({}, repo.path(), "Taken\n");
   EXPECT_EQ(r.out, kPrompt +
                        "✗ branch already exists: jo/taken\n"
-                       "  Tip: Use 'git branch -D <branch>' to delete it first\n"
                        "  Branch: jo/taken\n"
-                       "  Or make a session from it: tandrel checkout jo/taken\n");
+                       "  Make a session from it: tandrel checkout jo/taken\n"
+                       "  Tip: Use 'git branch -D <branch>' to delete it first\n");
   r = env.Tandrel({}, repo.path(), "Fresh one\n");
   EXPECT_EQ(r.out, created(env, "fresh-one", "jo/fresh-one"));
 }
@@ -208,6 +209,38 @@ TEST_F(Create, FailedWorktreeStepTakesTheNewBranchAway) {
   EXPECT_EQ(r.out.find("cd "), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(HasBranch(repo, "feature/add-login"));
+}
+
+// git keeps a worktree whose post-checkout hook failed, and so does create and checkout:
+// what they print says the session is there, then that the hook failed and what it said.
+TEST_F(Create, FailingPostCheckoutHookKeepsTheSessionAndSaysSo) {
+  WriteFile(repo.path() + "/.git/hooks/post-checkout", "#!/bin/sh\necho hook says no >&2\nexit 3\n", 0755);
+  repo.Git({"branch", "topic"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, head, slug, branch;
+  };
+  const std::vector<Case> cases = {
+      {{}, "hooked\n",
+       kPrompt + "✓ Created session: hooked\nBranch: feature/hooked\nLocation: ~/.tandrel/worktrees/shop/hooked\n",
+       "hooked", "feature/hooked"},
+      {{"checkout", "topic"}, "",
+       "✓ Checked out session: topic\nBranch: topic\nLocation: ~/.tandrel/worktrees/shop/topic\n", "topic", "topic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slug);
+    std::string path = StorePath(env, "shop", c.slug);
+    auto r = env.Tandrel(c.args, repo.path(), c.input);
+    std::string warning =
+        "⚠️  The repository's post-checkout hook failed (exit status 3); the session is kept as git made it:\n";
+    EXPECT_EQ(r.out.rfind(c.head + warning + "  Preparing worktree", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n  hook says no\n\ncd " + path + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\ncd " + path + "\n")) << r.out;
+    // What was said is what is there: the session, on its branch, found by switch.
+    EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), c.branch);
+    r = env.Tandrel({"switch", c.slug}, repo.path());
+    EXPECT_EQ(r.out.rfind("✓ Switched to session: " + c.slug + "\n", 0), 0u) << r.out;
+  }
 }
 
 TEST_F(Create, FromASubfolderLandsInTheRepositoryStore) {

@@ -59,17 +59,19 @@ TEST_F(Plans, SessionListsAreOneRun) {
   EXPECT_EQ(runs({"__complete", "rebase", ""}, repo.path()), Runs{kList});
 }
 
+// The worktree list names the main folder, the repository's name and the worktrees in
+// its store folder; checkout also reads there whether the branch is checked out.
 TEST_F(Plans, CreateAndCheckout) {
   std::string made = testing_support::StorePath(env, "proj", "new-thing");
   EXPECT_EQ(runs({"create"}, repo.path(), "new thing\n"),
-            sorted({"rev-parse --git-common-dir --show-toplevel", "branch --show-current",
+            sorted({kList, "branch --show-current",
                     "rev-parse --verify --end-of-options refs/heads/feature/new-thing",
                     "branch --end-of-options feature/new-thing",
                     "worktree add --end-of-options " + made + " feature/new-thing"}));
   repo.Git({"branch", "topic"});
   std::string opened = testing_support::StorePath(env, "proj", "topic");
   EXPECT_EQ(runs({"checkout", "topic"}, repo.path()),
-            sorted({"rev-parse --git-common-dir --show-toplevel", "rev-parse --verify --end-of-options refs/heads/topic",
+            sorted({kList, "rev-parse --verify --end-of-options refs/heads/topic",
                     "branch --show-current", "worktree add --end-of-options " + opened + " topic"}));
 }
 

@@ -308,6 +308,37 @@ TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCleanup, testing::ValuesIn(kInterrupts), interruptName);
 
+// ctrl-c at a question ends the program as before, but with the line ended, so the
+// shell's prompt comes on a line of its own.
+TEST(InterruptedQuestion, EndsTheLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"the description", {}, "What are you working on? "},
+      {"a numbered choice", {"cleanup"}, "Enter number (or q to quit): "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RepoSetup setup("shop");
+    setup.NewSession("one");
+    std::vector<std::string> argv = {TandrelBin()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    PtyProcess p(setup.env, argv, setup.repo.path());
+    ASSERT_TRUE(p.WaitFor(c.question)) << p.Output();
+    p.Write("\x03");
+    EXPECT_EQ(p.Wait(), 128 + SIGINT);
+    // The question's line: the question, its closing colour, the terminal's ^C, the end.
+    std::string shown = testing_support::WithoutCarriageReturns(p.Output());
+    std::string tail = shown.substr(shown.rfind(c.question) + c.question.size());
+    EXPECT_EQ(tail.substr(tail.find("^C")), "^C\n") << shown;
+    EXPECT_EQ(tail.find('\n'), tail.size() - 1) << shown;
+    EXPECT_EQ(testing_support::ListWorktrees(setup.repo).size(), 2u);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -324,7 +355,7 @@ TEST(HalfRemovedSession, CleanupFinishesTheRemovalKeepingWhatWasLeft) {
   fs::remove(path + "/README.md");
 
   auto create = s.env.Tandrel({}, s.repo.path(), "alpha\n");
-  EXPECT_TRUE(contains(create.out, "  Or finish removing its session: tandrel cleanup alpha\n")) << create.out;
+  EXPECT_TRUE(contains(create.out, "  Finish removing its session: tandrel cleanup alpha\n")) << create.out;
   EXPECT_FALSE(contains(create.out, "tandrel switch")) << create.out;
 
   auto cleanup = s.env.Tandrel({"cleanup", "alpha"}, s.repo.path(), "y\n");

@@ -2,6 +2,7 @@
 // of its name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,19 @@ TEST_F(Switch, NoteIsInfoAndInstructionsArePlain) {
                        "  \n"
                        "Then reload your shell:\n"
                        "  source ~/.zshrc\n");
+}
+
+// git still lists a session whose folder was deleted: switch does not move the shell into
+// nothing, and the command it names removes what is left.
+TEST_F(Switch, SessionWhoseFolderIsGoneIsRefused) {
+  std::filesystem::remove_all(beta);
+  auto r = env.Tandrel({"switch", "beta"}, repo.path());
+  EXPECT_EQ(r.out, "✗ The folder of session beta is gone: " + beta +
+                       "\n  Tip: Remove the session with: tandrel cleanup beta\n");
+  r = env.Tandrel({"cleanup", "beta"}, repo.path(), "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/beta? (y/N): ✓ Cleaned up session: beta\n");
+  EXPECT_FALSE(testing_support::HasBranch(repo, "feature/beta"));
+  EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(beta), std::string::npos);
 }
 
 TEST(SwitchOutsideRepository, SaysSo) {

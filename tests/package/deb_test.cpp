@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "support/harness.h"
 #include "support/pty.h"
@@ -21,7 +22,10 @@ using testing_support::TestEnv;
 const std::vector<std::string> kFiles = {
     "usr/bin/tandrel",
     "usr/share/bash-completion/completions/tandrel",
+    "usr/share/doc/tandrel/changelog.gz",
+    "usr/share/doc/tandrel/copyright",
     "usr/share/fish/vendor_completions.d/tandrel.fish",
+    "usr/share/lintian/overrides/tandrel",
     "usr/share/man/man1/tandrel.1.gz",
     "usr/share/zsh/vendor-completions/_tandrel",
 };
@@ -91,8 +95,8 @@ TEST(Deb, ControlFields) {
   EXPECT_NE(r.out.find("\n a git worktree with its own branch"), std::string::npos) << r.out;
 }
 
-// The package holds what `cmake --install` puts under /usr, file for file and byte for
-// byte; another prefix puts zsh's script in site-functions.
+// The package holds what `cmake --install --strip` puts under /usr, file for file and
+// byte for byte; another prefix puts zsh's script in site-functions.
 TEST(Deb, HoldsExactlyTheInstalledFiles) {
   Unpacked env;
   std::map<std::string, std::string> packaged = tree(env.root());
@@ -100,7 +104,7 @@ TEST(Deb, HoldsExactlyTheInstalledFiles) {
 
   TempDir installed;
   env.Set("DESTDIR", installed.path());
-  auto r = env.Run({TANDREL_CMAKE_COMMAND, "--install", TANDREL_BUILD_DIR, "--prefix", "/usr"}, env.home());
+  auto r = env.Run({TANDREL_CMAKE_COMMAND, "--install", TANDREL_BUILD_DIR, "--prefix", "/usr", "--strip"}, env.home());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(tree(installed.path()) == packaged) << testing::PrintToString(names(tree(installed.path())));
 
@@ -110,8 +114,103 @@ TEST(Deb, HoldsExactlyTheInstalledFiles) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(names(tree(local.path())),
             (std::vector<std::string>{"bin/tandrel", "share/bash-completion/completions/tandrel",
-                                      "share/fish/vendor_completions.d/tandrel.fish", "share/man/man1/tandrel.1.gz",
+                                      "share/doc/tandrel/changelog.gz", "share/doc/tandrel/copyright",
+                                      "share/fish/vendor_completions.d/tandrel.fish",
+                                      "share/lintian/overrides/tandrel", "share/man/man1/tandrel.1.gz",
                                       "share/zsh/site-functions/_tandrel"}));
+}
+
+// What Debian's policy asks of a package: the program stripped, the copyright file, and
+// the changelog (the package is native) in Debian's format, compressed with gzip -9n.
+TEST(Deb, FollowsDebianPolicy) {
+  Unpacked env;
+  auto r = env.Run({"readelf", "--sections", "--wide", env.root() + "/usr/bin/tandrel"}, env.home());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find(".symtab"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(".debug"), std::string::npos) << r.out;
+
+  EXPECT_EQ(testing_support::ReadFile(env.root() + "/usr/share/doc/tandrel/copyright"),
+            testing_support::ReadFile(std::string(TANDREL_SOURCE_DIR) + "/packaging/debian/copyright"));
+
+  const std::string changelog = env.root() + "/usr/share/doc/tandrel/changelog.gz";
+  r = env.Run({"gzip", "-dc", changelog}, env.home());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            std::string("tandrel (") + TANDREL_DEB_VERSION_VALUE + ") unstable; urgency=medium");
+  r = env.Run({"dpkg-parsechangelog", "-l", "-", "-S", "Version"}, env.home(), r.out);
+  EXPECT_EQ(r.out, std::string(TANDREL_DEB_VERSION_VALUE) + "\n") << r.err;
+  // gzip's header: no file name (flags 0), no time, and "slowest, best" (2) as -9 writes.
+  std::string gz = testing_support::ReadFile(changelog);
+  ASSERT_GE(gz.size(), 10u);
+  EXPECT_EQ(gz.substr(3, 6), std::string("\0\0\0\0\0\x02", 6));
+}
+
+// Packages the build again into `out` under the file-creation mask `mask`; the package's
+// path.
+std::string packageAgain(const TestEnv& env, const std::string& out, const std::string& mask) {
+  auto r = env.Run({"sh", "-c", "umask \"$1\" && cd \"$2\" && exec \"$3\" -G DEB --config \"$2/CPackConfig.cmake\" -B \"$4\"",
+                    "sh", mask, TANDREL_BUILD_DIR, TANDREL_CPACK_COMMAND, out},
+                   env.home());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return out + "/" + fs::path(debFile()).filename().string();
+}
+
+// Every time in the package is the commit's and every owner root, so packaging the same
+// build again gives the same bytes. The archives inside are the same whatever the
+// builder's file-creation mask (only the outer archive's member modes follow it).
+TEST(Deb, SameBytesEveryTime) {
+  TestEnv env;
+  env.Set("TZ", "UTC");
+  const std::string deb = debFile();
+  TempDir again, masked;
+  EXPECT_TRUE(testing_support::ReadFile(deb) == testing_support::ReadFile(packageAgain(env, again.path(), "022")));
+  std::string strict = packageAgain(env, masked.path(), "077");
+  for (const char* member : {"debian-binary", "control.tar.gz", "data.tar.gz"}) {
+    SCOPED_TRACE(member);
+    auto first = env.Run({"ar", "p", deb, member}, env.home());
+    auto second = env.Run({"ar", "p", strict, member}, env.home());
+    EXPECT_EQ(first.status, 0);
+    EXPECT_TRUE(first.out == second.out);
+  }
+
+  const std::string epoch = std::string("@") + TANDREL_SOURCE_DATE_EPOCH_VALUE;
+  std::string fileTime = env.Run({"date", "-u", "-d", epoch, "+%Y-%m-%d %H:%M:%S"}, env.home()).out;
+  std::string memberTime = env.Run({"date", "-u", "-d", epoch, "+%b %e %H:%M %Y"}, env.home()).out;
+  fileTime.pop_back();
+  memberTime.pop_back();
+  auto r = env.Run({"ar", "tv", deb}, env.home());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream members(r.out);
+  int count = 0;
+  for (std::string line; std::getline(members, line); ++count) {
+    EXPECT_NE(line.find(" 0/0 "), std::string::npos) << line;
+    EXPECT_NE(line.find(memberTime), std::string::npos) << line << " is not at " << memberTime;
+  }
+  EXPECT_EQ(count, 3) << r.out;
+  for (const char* part : {"--ctrl-tarfile", "--fsys-tarfile"}) {
+    r = env.Run({"sh", "-c", "dpkg-deb \"$1\" \"$2\" | tar -tv --numeric-owner --full-time", "sh", part, deb},
+                env.home());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line.find(" 0/0 "), std::string::npos) << line;
+      EXPECT_NE(line.find(fileTime), std::string::npos) << line << " is not at " << fileTime;
+      // Folders are 0755 and files 0644 or 0755, whatever the mask was.
+      EXPECT_TRUE(line.rfind("drwxr-xr-x", 0) == 0 || line.rfind("-rw-r--r--", 0) == 0 ||
+                  line.rfind("-rwxr-xr-x", 0) == 0)
+          << line;
+    }
+  }
+}
+
+// lintian finds no error in the package; what it is told to accept is in the package's
+// own overrides, each with its reason.
+TEST(Deb, LintianFindsNoErrors) {
+  TestEnv env;
+  if (!env.OnPath("lintian")) GTEST_SKIP() << "lintian is not installed (scripts/deps installs it)";
+  auto r = env.Run({"lintian", "--fail-on", "error", "--display-level", ">=warning", debFile()}, env.home());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
 }
 
 // The unpacked program runs and names the commit it was built from.

@@ -248,11 +248,15 @@ TEST_F(WindowsSessions, ConfigAndInfo) {
   r = env.Tandrel({}, repo.path(), "task\n");
   EXPECT_EQ(r.out.find("Branch: win/task\n") != std::string::npos, true) << r.out;
 
+  // info names the build's version, as `tandrel version` does.
+  std::string version = env.Tandrel({"version"}, repo.path()).out;
+  version = version.substr(8, version.find(' ', 8) - 8);
   r = env.Tandrel({"info"}, repo.path());
   EXPECT_EQ(r.out, "📊 tandrel Information\n\nPaths:\n  Config directory: " + configDir +
                        "\n  Worktrees stored in: " + configDir +
                        "\\worktrees\n\nCurrent Repository:\n  Name: shop\n  Path: " + repo.path() +
-                       "\n\nStatistics:\n  Total repositories: 1\n  Total worktrees: 1\n\nVersion:\n  tandrel: 1.0.0\n");
+                       "\n\nStatistics:\n  Total repositories: 1\n  Total worktrees: 1\n\nVersion:\n  tandrel: " + version +
+                       "\n");
 }
 
 // Started by Explorer (a stand-in named explorer.exe), the program says where to run it,

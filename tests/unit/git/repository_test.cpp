@@ -33,6 +33,45 @@ TEST_F(RepositoryTest, MainRepoPathIsOneRun) {
   }
 }
 
+// A folder's name may end in a blank: the path is git's exact bytes, only the line break
+// taken off.
+TEST_F(RepositoryTest, MainRepoPathKeepsTrailingBlanks) {
+  std::string trail = scratch / "trail ";
+  env.Git(scratch.path(), {"init", "-q", trail});
+  env.Git(trail, {"commit", "-q", "--allow-empty", "-m", "init"});
+  std::string wt = scratch / " linked ";
+  env.Git(trail, {"worktree", "add", "-q", "-b", "side", wt});
+  for (const std::string& dir : {trail, wt}) {
+    SCOPED_TRACE("[" + dir + "]");
+    EXPECT_EQ(git::GetMainRepoPath(dir).value(), trail);
+  }
+}
+
+// Whether git works in a folder: outside any repository, inside one, or inside one that
+// another user owns, which git refuses until safe.directory names it.
+TEST_F(RepositoryTest, RepositoryAccess) {
+  std::string sub = repo.path() + "/src";
+  std::filesystem::create_directories(sub);
+  EXPECT_EQ(git::CheckRepositoryAccess(scratch.path()).State, git::RepositoryAccess::Outside);
+  for (const std::string& dir : {repo.path(), sub}) {
+    SCOPED_TRACE(dir);
+    EXPECT_EQ(git::CheckRepositoryAccess(dir).State, git::RepositoryAccess::Inside);
+    testing_support::ScopedEnv vars;
+    // git's own switch for its tests of this check: every repository counts as another user's.
+    vars.Set("GIT_TEST_ASSUME_DIFFERENT_OWNER", "1");
+    git::RepositoryAccess access = git::CheckRepositoryAccess(dir);
+    EXPECT_EQ(access.State, git::RepositoryAccess::Refused);
+    EXPECT_EQ(access.Reason, "fatal: detected dubious ownership in repository at '" + repo.path() +
+                                 "'\nTo add an exception for this directory, call:\n\n"
+                                 "\tgit config --global --add safe.directory " + repo.path());
+    // Named in safe.directory, it is the user's again.
+    vars.Set("GIT_CONFIG_COUNT", "1");
+    vars.Set("GIT_CONFIG_KEY_0", "safe.directory");
+    vars.Set("GIT_CONFIG_VALUE_0", repo.path());
+    EXPECT_EQ(git::CheckRepositoryAccess(dir).State, git::RepositoryAccess::Inside);
+  }
+}
+
 TEST_F(RepositoryTest, MainRepoPathFromASubfolderIsRelativeUntilResolved) {
   std::string sub = repo.path() + "/a/b";
   std::filesystem::create_directories(sub);

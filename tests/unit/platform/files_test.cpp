@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -108,6 +109,20 @@ TEST(RealPath, ResolvesLinks) {
   ASSERT_TRUE(resolved.ok()) << resolved.error().Message();
   EXPECT_EQ(*resolved, dir / "real");
   EXPECT_FALSE(platform::RealPath(dir / "missing").ok());
+}
+
+// Every name in the folder, whatever it holds; nothing of "." and "..".
+TEST(FolderEntries, NamesEveryEntryOnce) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "sub/deeper");
+  WriteFile(dir / "a file", "");
+  WriteFile(dir / ".hidden", "");
+  errors::Result<std::vector<std::string>> names = platform::FolderEntries(dir.path());
+  ASSERT_TRUE(names.ok()) << names.error().Message();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{".hidden", "a file", "sub"}));
+  EXPECT_EQ(platform::FolderEntries(dir / "sub/deeper").value(), std::vector<std::string>{});
+  EXPECT_FALSE(platform::FolderEntries(dir / "missing").ok());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/env.h"
@@ -70,6 +71,20 @@ TEST(RealPathWindows, NamesTheFolderAsTheSystemDoes) {
   EXPECT_TRUE(platform::PathIsWithin("c:/Users/U/proj/sub", "C:\\Users\\u\\proj"));
   EXPECT_FALSE(platform::PathIsWithin("C:\\Users\\u\\project", "C:\\Users\\u\\proj"));
   EXPECT_TRUE(platform::PathIsWithin("C:\\x", "C:\\"));
+}
+
+// Every name in the folder, whatever it holds; nothing of "." and "..".
+TEST(FolderEntriesWindows, NamesEveryEntryOnce) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "sub/deeper");
+  WriteFile(dir / "a file", "");
+  WriteFile(dir / ".hidden", "");
+  errors::Result<std::vector<std::string>> names = platform::FolderEntries(dir.path());
+  ASSERT_TRUE(names.ok()) << names.error().Message();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{".hidden", "a file", "sub"}));
+  EXPECT_EQ(platform::FolderEntries(dir / "sub/deeper").value(), std::vector<std::string>{});
+  EXPECT_FALSE(platform::FolderEntries(dir / "missing").ok());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(ManagerTest, CreateSessionFromADescription) {
   EXPECT_EQ(git.Take(), Runs{});  // nothing is asked before a command needs it
   EXPECT_EQ(manager.RepoName().value(), "proj");
   EXPECT_EQ(manager.Config().Branch.Prefix, "feature/");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
 
   auto made = manager.CreateSession("Add login page");
   ASSERT_TRUE(made.ok());
@@ -88,7 +88,7 @@ TEST_F(ManagerTest, CreateSessionChecksInOrder) {
   EXPECT_TRUE(errors::IsWorktreeExists(s.error()));
   // The main folder is asked for only when the session's folder is needed.
   EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/taken",
-                              "rev-parse --git-common-dir --show-toplevel"}));
+                              "worktree list --porcelain -z"}));
   EXPECT_FALSE(hasBranch("feature/taken"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(ManagerTest, FailedWorktreeStepTakesTheBranchBack) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "failed to create worktree: exit status 128, output: fatal: refused by test\n");
   EXPECT_EQ(git.Take(), (Runs{"branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/doomed",
-                              "rev-parse --git-common-dir --show-toplevel", "branch --end-of-options feature/doomed",
+                              "worktree list --porcelain -z", "branch --end-of-options feature/doomed",
                               "worktree add --end-of-options " + store("doomed") + " feature/doomed",
                               "branch -d --end-of-options feature/doomed"}));
   EXPECT_FALSE(hasBranch("feature/doomed"));
@@ -139,7 +139,7 @@ TEST_F(ManagerTest, SessionFromInsideAnotherSession) {
   GitRecorder git;
   session::Manager inner = session::NewManager(first);
   EXPECT_EQ(inner.RepoName().value(), "proj");
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
   ASSERT_TRUE(inner.CreateSession("second").ok());
   EXPECT_EQ(repo.Git({"rev-parse", "feature/second"}), firstHead);
   EXPECT_TRUE(fs::is_directory(store("second")));
@@ -174,15 +174,15 @@ TEST_F(ManagerTest, OutsideARepository) {
   auto main = manager.MainRepoPath();
   ASSERT_FALSE(main.ok());
   EXPECT_TRUE(errors::IsNotInRepository(main.error()));
-  EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel", "rev-parse --git-dir"}));
+  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", "-c safe.directory=* rev-parse --git-dir"}));
   auto sessions = manager.ListSessions();
   ASSERT_FALSE(sessions.ok());
   EXPECT_TRUE(errors::IsNotInRepository(sessions.error()));
   auto branch = manager.GetCurrentBranch();
   ASSERT_FALSE(branch.ok());
   EXPECT_TRUE(errors::IsNotInRepository(branch.error()));
-  // git was asked once whether there is a repository at all.
-  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", "branch --show-current"}));
+  // git was asked once whether there is a repository at all, and the list once.
+  EXPECT_EQ(git.Take(), (Runs{"branch --show-current"}));
 }
 
 TEST_F(ManagerTest, OutsideRepositoryOnlyWhenGitSaysSo) {
@@ -193,7 +193,7 @@ TEST_F(ManagerTest, OutsideRepositoryOnlyWhenGitSaysSo) {
     GitRecorder git;
     session::Manager manager = session::NewManager(dir);
     EXPECT_EQ(manager.MainRepoPath().value(), repo.path());
-    EXPECT_EQ(git.Take(), (Runs{"rev-parse --git-common-dir --show-toplevel"}));
+    EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
   }
   // A git that cannot be started has not answered; its own failure is the one to show.
   testing_support::ScopedEnv noGit;
@@ -230,19 +230,28 @@ TEST_F(ManagerTest, MainFolderFromTheWorktreeList) {
   }
 }
 
-// A bare repository heads the worktree list; the main folder then comes from git's
-// common folder, as it does for the commands that do not list.
+// A bare repository heads the worktree list: it is the folder repository-wide git runs
+// go to, it names the store folder, and it has no main session; the worktree beside it
+// is none either.
 TEST_F(ManagerTest, MainFolderOfABareRepositorysWorktree) {
   std::string bare = scratch / "shop.git";
   env.Git(scratch.path(), {"clone", "-q", "--bare", repo.path(), bare});
   std::string wt = scratch / "wt";
   env.Git(bare, {"worktree", "add", "-q", wt, "main"});
-  GitRecorder git;
-  session::Manager manager = session::NewManager(wt);
-  ASSERT_TRUE(manager.ListSessions().ok());
-  EXPECT_EQ(manager.MainRepoPath().value(), scratch.path());
-  EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", "rev-parse --git-common-dir --show-toplevel"}));
-  EXPECT_EQ(session::NewManager(wt).MainRepoPath().value(), scratch.path());
+  for (const std::string& dir : {wt, bare}) {
+    SCOPED_TRACE(dir);
+    GitRecorder git;
+    session::Manager manager = session::NewManager(dir);
+    EXPECT_EQ(manager.ListSessions().value(), std::vector<session::SessionInfo>{});
+    EXPECT_EQ(manager.MainRepoPath().value(), bare);
+    EXPECT_EQ(manager.RepoName().value(), "shop");
+    EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z"}));
+  }
+  auto made = session::NewManager(wt).CreateSession("Side work");
+  ASSERT_TRUE(made.ok()) << made.error().Message();
+  EXPECT_EQ(made->Path, testing_support::StorePath(env, "shop", "side-work"));
+  EXPECT_EQ(session::NewManager(bare).ListSessions().value(),
+            (std::vector<session::SessionInfo>{{"side-work", "feature/side-work", made->Path}}));
 }
 
 TEST_F(ManagerTest, CheckoutSession) {
@@ -254,7 +263,7 @@ TEST_F(ManagerTest, CheckoutSession) {
   std::string path = store("feature-login-page");
   EXPECT_EQ(*opened, (session::SessionInfo{"feature-login-page", "feature/login-page", path}));
   EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/feature/login-page",
-                              "branch --show-current", "rev-parse --git-common-dir --show-toplevel",
+                              "branch --show-current", "worktree list --porcelain -z",
                               "worktree add --end-of-options " + path + " feature/login-page"}));
   EXPECT_EQ(repo.Git({"branch", "--show-current"}, path), "feature/login-page");
 
@@ -263,18 +272,16 @@ TEST_F(ManagerTest, CheckoutSession) {
   EXPECT_EQ(s.error().Message(), "already on branch: main");
   EXPECT_TRUE(errors::IsAlreadyOnBranch(s.error()));
 
-  // Checked out elsewhere: git refuses in the worktree step, and the store folder stays.
+  // Checked out elsewhere: told from the worktree list before anything is made.
   repo.Git({"worktree", "add", "-q", "-b", "busy", scratch / "busy"});
   git.Take();
   s = manager.CheckoutSession("busy");
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(),
-            "failed to create worktree: exit status 128, output: Preparing worktree (checking out 'busy')\n"
-            "fatal: 'busy' is already checked out at '" + scratch / "busy" + "'\n");
-  EXPECT_EQ(errors::ErrorHint(s.error()), "");
-  EXPECT_TRUE(fs::is_directory(store()));
-  EXPECT_TRUE(hasBranch("busy"));
-  EXPECT_EQ(git.Take().back(), "worktree add --end-of-options " + store("busy") + " busy");
+  EXPECT_EQ(s.error().Message(), "branch already checked out: busy");
+  EXPECT_TRUE(errors::IsBranchCheckedOut(s.error()));
+  EXPECT_FALSE(fs::exists(store("busy")));
+  EXPECT_EQ(git.Take(), (Runs{"rev-parse --verify --end-of-options refs/heads/busy", "branch --show-current",
+                              "worktree list --porcelain -z"}));
 }
 
 TEST_F(ManagerTest, CheckoutOfABranchOnlyOnARemote) {

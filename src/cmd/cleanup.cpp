@@ -58,6 +58,9 @@ void printKeptWork(const std::string& sessionName, const std::string& branch, co
     ui::Recoveryf("💡 Saved uncommitted changes of {} in stash {}; get them back with: git stash apply {}", sessionName,
                   removal.StashCommit, removal.StashCommit);
   }
+  if (!removal.TrashFolder.empty()) {
+    ui::Infof("💡 {} was half-removed already; moved what was left of it to {}", sessionName, removal.TrashFolder);
+  }
   if (!removal.DeletedBranchCommit.empty()) {
     // git branch reads a name that starts with "-" as an option.
     std::string restore = branch.starts_with('-') ? "git update-ref " + utils::ShellWord("refs/heads/" + branch)

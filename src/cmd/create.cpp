@@ -16,6 +16,11 @@ void printWayOnFromBranch(session::Manager& manager, const std::string& branchNa
   if (auto sessions = manager.ListSessions(); sessions) {
     for (const session::SessionInfo& s : *sessions) {
       if (s.Branch == branchName) {
+        // A removal stopped halfway: there is nothing to go to, only a cleanup to finish.
+        if (session::IsHalfRemoved(s.Path)) {
+          ui::Infof("  Finish removing its session: tandrel cleanup {}", s.Name);
+          return;
+        }
         // A create killed while git checked out files leaves a session that was never
         // finished: nothing to switch to.
         if (manager.IsUnfinishedCreation(s.Path)) {

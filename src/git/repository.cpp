@@ -79,6 +79,16 @@ errors::Result<std::string> ResolveMainRepoPath(const std::string& dir) {
   return resolved;
 }
 
+errors::Result<std::string> GetCommonDir(const std::string& dir) {
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"rev-parse", "--git-common-dir"});
+  if (!r.ok()) return RunError(r);
+  // Only the line break git ends its answer with: a folder's name may end in a blank.
+  std::string gitDir = r.output;
+  if (gitDir.ends_with('\n')) gitDir.pop_back();
+  if (gitDir.empty()) return errors::Error("git named no common folder in " + dir);
+  return inFolder(dir, gitDir);
+}
+
 RepositoryAccess CheckRepositoryAccess(const std::string& dir) {
   RepositoryAccess access;
   // The one run that lets git into any folder asks only where the repository is: that

@@ -17,6 +17,9 @@ errors::Result<std::string> GetMainRepoPath(const std::string& dir);
 // last element names the repository (from a subfolder git answers "../../.git").
 errors::Result<std::string> ResolveMainRepoPath(const std::string& dir);
 bool IsGitRepository(const std::string& dir);
+// The repository's common git folder (the main worktree's .git folder, or a bare
+// repository's own), made absolute against `dir` when git answers relatively.
+errors::Result<std::string> GetCommonDir(const std::string& dir);
 
 // How git stands to the folder, asked when a git run there failed before any succeeded.
 struct RepositoryAccess {

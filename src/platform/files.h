@@ -55,6 +55,10 @@ errors::Status ReplaceWholeFile(const std::string& path, std::string_view data, 
 // waited on, and no content is ever overwritten.
 errors::Status WriteIntoOwnEmptyFile(const std::string& path, std::string_view data);
 
+// Moves the folder `from`, all it holds, to `to`, where nothing may be yet. Onto another
+// disk it is copied (links as links), then removed where it was.
+errors::Status MoveFolder(const std::string& from, const std::string& to);
+
 // The path with every link and "." or ".." resolved; the path must exist.
 errors::Result<std::string> RealPath(const std::string& path);
 

@@ -17,6 +17,22 @@ class InterruptScope {
   InterruptScope& operator=(const InterruptScope&) = delete;
 };
 
+// While one lives, the programs this thread starts are out of reach of the terminal's
+// ctrl-c and hang-up, as they are once an interrupt was recorded: for a step that must
+// never stop halfway, such as git deleting a folder. The program itself still records an
+// interrupt (under an InterruptScope) and stops after the step. Scopes nest.
+class ShieldedChildren {
+ public:
+  ShieldedChildren();
+  ~ShieldedChildren();
+  ShieldedChildren(const ShieldedChildren&) = delete;
+  ShieldedChildren& operator=(const ShieldedChildren&) = delete;
+};
+
+// Whether the children this thread starts now are to be out of reach of the terminal's
+// interrupts: an interrupt was recorded, or a ShieldedChildren scope lives.
+bool ShieldChildren();
+
 // While one lives and no InterruptScope does, ctrl-c still ends the process at once, as
 // it would anyway, but first ends the line on standard output: a question left
 // unanswered then does not leave the shell's prompt behind it on the same line. For the

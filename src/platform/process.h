@@ -33,8 +33,10 @@ struct ProcessResult {
 // Runs `program` with `args` in `dir` (the inherited folder when empty) and waits.
 // Standard input is /dev/null except in Interactive mode. Our own stdout and stderr
 // are flushed first, so the child's output lands after what we printed. Once an
-// interrupt was recorded (interrupt.h), a child other than an Interactive one no longer
-// gets the terminal's ctrl-c: it undoes what the interrupt left halfway. Several threads
+// interrupt was recorded, or in a ShieldedChildren scope (interrupt.h), a child other
+// than an Interactive one no longer gets the terminal's ctrl-c: it undoes what the
+// interrupt left halfway, or is a step that must not stop halfway. A signal that was
+// ignored when this program started stays ignored in the child. Several threads
 // may run programs at once (other than Interactive ones): each child inherits its own
 // standard handles and nothing of the others'.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,

@@ -151,6 +151,24 @@ void readAll(int fd1, std::string& out1, int fd2, std::string& out2) {
   }
 }
 
+// The signals a child starts with at their default handling: those we may have handled
+// or ignored ourselves. A signal that was ignored when this program started (nohup, a
+// background job of a shell without job control) stays ignored in the child, as a
+// shell's children inherit it: git must not die of the ctrl-c we ignore ourselves.
+sigset_t signalsToDefault() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD}) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, sig);
+  }
+  return set;
+}
+
+// Read before main runs, so before the program handles or ignores any signal itself.
+const sigset_t kSignalsToDefault = signalsToDefault();
+
 }  // namespace
 
 std::string LookPath(const std::string& program) {
@@ -239,14 +257,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
 
-  // The child starts with default signal handling and an empty mask, whatever we set.
+  // The child starts with the signal handling we started with and an empty mask,
+  // whatever we set since.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGCHLD}) sigaddset(&defaults, sig);
+  sigset_t empty;
   sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigdefault(&attr, &kSignalsToDefault);
   posix_spawnattr_setsigmask(&attr, &empty);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
 #if defined(__APPLE__)
@@ -255,9 +272,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   // and nothing else.
   flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
 #endif
-  // After an interrupt, what runs undoes half-done work: in a process group of its own,
-  // a second ctrl-c or the terminal's hang-up does not stop it halfway too.
-  if (Interrupted() && mode != OutputMode::Interactive) {
+  // After an interrupt, what runs undoes half-done work, and a shielded step must not
+  // stop halfway: in a process group of its own, ctrl-c or the terminal's hang-up does
+  // not reach the child.
+  if (ShieldChildren() && mode != OutputMode::Interactive) {
     posix_spawnattr_setpgroup(&attr, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
   }

@@ -9,6 +9,7 @@
 
 #include "platform/command_line.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/process_win32.h"
 #include "platform/text_win32.h"
@@ -249,9 +250,12 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   std::optional<IgnoreInterrupts> ignore;
   if (mode == OutputMode::Interactive) ignore.emplace();
 
+  DWORD creation = CREATE_UNICODE_ENVIRONMENT | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // A shielded step must not stop halfway: a process group of its own does not get the
+  // console's ctrl-c.
+  if (ShieldChildren() && mode != OutputMode::Interactive) creation |= CREATE_NEW_PROCESS_GROUP;
   PROCESS_INFORMATION pi{};
-  BOOL started = ::CreateProcessW(wapp.c_str(), wline.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+  BOOL started = ::CreateProcessW(wapp.c_str(), wline.data(), nullptr, nullptr, TRUE, creation, nullptr,
                                   dir.empty() ? nullptr : wdir.c_str(), &si.StartupInfo, &pi);
   DWORD startError = ::GetLastError();
   if (haveList) ::DeleteProcThreadAttributeList(attrs);

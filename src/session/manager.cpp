@@ -2,9 +2,12 @@
 // each asked once per command.
 #include "session/manager.h"
 
+#include <fmt/chrono.h>
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -18,6 +21,7 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/lock_file.h"
 #include "platform/process.h"
 #include "session/concurrent.h"
 #include "session/removal.h"
@@ -59,6 +63,20 @@ struct Manager::Facts {
 };
 
 namespace {
+
+// How long a command waits for another tandrel to finish with the repository.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+constexpr std::string_view kLockFileName = "tandrel.lock";
+
+// A new folder in the trash for what is left of the session `name`, named by the time:
+// <trash>/<name>-<YYYYMMDD-HHMMSS>, with a number after it when that is taken.
+std::string trashEntry(const std::string& trash, const std::string& name) {
+  std::string stamp = fmt::format("{:%Y%m%d-%H%M%S}", fmt::localtime(std::time(nullptr)));
+  std::string base = platform::JoinPath({trash, name + "-" + stamp});
+  std::string entry = base;
+  for (int n = 2; platform::PathExists(entry); ++n) entry = base + "-" + std::to_string(n);
+  return entry;
+}
 
 // A rebase's outcome as the manager reports it; a conflict keeps its kind.
 errors::Status rebaseOutcome(errors::Status result) {
@@ -213,6 +231,11 @@ std::optional<WorktreeInfo> FindWorktree(const std::vector<WorktreeInfo>& worktr
   return std::nullopt;
 }
 
+bool IsHalfRemoved(const std::string& path) {
+  return platform::EntryAt(path) == platform::EntryType::Folder &&
+         platform::EntryAt(platform::JoinPath({path, ".git"})) == platform::EntryType::None;
+}
+
 errors::Result<Manager> ManagerForWorkingFolder() {
   errors::Result<std::string> cwd = platform::CurrentDir();
   if (!cwd) return cwd.error();
@@ -275,6 +298,35 @@ errors::Result<std::string> Manager::MainRepoPath() {
   facts_->mainRepoPath = std::string(entries.front().Path);
   facts_->repoName = RepositoryName(entries.front().Path, entries.front().Bare);
   return *facts_->mainRepoPath;
+}
+
+errors::Result<std::string> Manager::commonGitDir() {
+  // The main worktree's .git folder, when the command knows the main folder already.
+  if (errors::Result<std::string> main = MainRepoPath(); main.ok()) {
+    std::string dotGit = platform::JoinPath({*main, ".git"});
+    if (platform::EntryAt(dotGit) == platform::EntryType::Folder) return dotGit;
+  }
+  // A bare repository, or a .git file that names the folder elsewhere.
+  errors::Result<std::string> common = git::GetCommonDir(folder_);
+  if (!common.ok()) return firstError(common.error());
+  return common;
+}
+
+errors::Status Manager::lockRepository() {
+  if (lock_) return {};
+  errors::Result<std::string> common = commonGitDir();
+  if (!common.ok()) return errors::Wrap(common.error(), "failed to lock the repository");
+  const std::string path = platform::JoinPath({*common, kLockFileName});
+  platform::LockAttempt attempt = platform::TakeLockFile(path, kLockPatience);
+  if (attempt.Lock) {
+    lock_ = std::make_unique<platform::LockFile>(std::move(*attempt.Lock));
+    return {};
+  }
+  if (attempt.Failure) return errors::Wrap(*attempt.Failure, "failed to lock the repository");
+  const std::string holder = attempt.HolderPid != 0 ? fmt::format(" (pid {})", attempt.HolderPid) : "";
+  return errors::Error(fmt::format(
+      "another tandrel{} is changing this repository; try again when it has finished, or remove {} if no tandrel runs",
+      holder, path));
 }
 
 errors::Result<std::string> Manager::RepoName() {
@@ -431,6 +483,8 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   if (!worktreePath.ok()) return worktreePath.error();
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) return mainPath.error();
+  // git refuses a branch or a folder that another tandrel made meanwhile.
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
   git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
   facts_->forgetState();
 
@@ -486,6 +540,7 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
   if (!worktreePath.ok()) return worktreePath.error();
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) return mainPath.error();
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
   facts_->forgetState();
   if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) return added.error();
   return SessionInfo{sessionName, branchName, *worktreePath};
@@ -493,6 +548,11 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) {
+  if (errors::Status locked = lockRepository(); !locked.ok()) {
+    SessionRemoval refused;
+    refused.Failure = locked.error();
+    return refused;
+  }
   // An interrupt lets the git run in progress end: the work it stashed is still told, and
   // nothing further is removed.
   platform::InterruptScope interrupts;
@@ -541,14 +601,13 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
     return removal;
   }
 
-  git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
   if (check.UnfinishedCreation) {
-    if (errors::Status unlocked = worktrees.Unlock(sessionPath); !unlocked.ok()) {
+    if (errors::Status unlocked = git::NewWorktreeManager(*mainPath).Unlock(sessionPath); !unlocked.ok()) {
       removal.Failure = unlocked.error();
       return removal;
     }
   }
-  if (errors::Status removed = worktrees.Remove(sessionPath); !removed.ok()) {
+  if (errors::Status removed = removeWorktreeFolder(*mainPath, sessionPath, removal); !removed.ok()) {
     removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
     // After an interrupt the stash is told and nothing more is done.
     if (!platform::Interrupted()) PutWorkBackIfIntact(sessionPath, check.Hidden, removal);
@@ -583,7 +642,31 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   return removal;
 }
 
+errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const std::string& sessionPath,
+                                             SessionRemoval& removal) {
+  if (IsHalfRemoved(sessionPath)) {
+    // git refuses a folder without its .git file. What is left of it may still hold
+    // something of the user's: it goes to the trash, and git then forgets a worktree
+    // whose folder is gone.
+    errors::Result<std::string> repoName = RepoName();
+    if (!repoName.ok()) return repoName.error();
+    errors::Result<std::string> trash = TrashFolder(*repoName);
+    if (!trash.ok()) return trash.error();
+    if (errors::Status made = platform::MakeDirs(*trash, 0700); !made.ok()) return made;
+    const std::string entry = trashEntry(*trash, platform::BaseName(sessionPath));
+    if (errors::Status moved = platform::MoveFolder(sessionPath, entry); !moved.ok()) {
+      return errors::Wrap(moved.error(), "failed to move what was left of the session to the trash");
+    }
+    removal.TrashFolder = entry;
+  }
+  // In a process group of its own: ctrl-c or a hang-up at the terminal would stop git
+  // halfway through deleting the folder, and leave it without its .git file.
+  platform::ShieldedChildren shield;
+  return git::NewWorktreeManager(mainPath).Remove(sessionPath);
+}
+
 errors::Result<std::string> Manager::SwitchToMainBranch() {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
   errors::Result<std::string> main = MainBranch();
   facts_->forgetState();
   if (!main.ok()) return main.error();
@@ -720,6 +803,7 @@ errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string&
 }
 
 errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
   // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
   platform::InterruptScope interrupts;
   // Usually known already: the command asked before it asked for the message.
@@ -744,6 +828,7 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
 }
 
 errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
   // The branch itself, whatever its name: never an option, a tag or a file.
   const std::string onto = "refs/heads/" + target.Branch;
   // A detached worktree has no branch; git's refusal of the rebase says so. At our own
@@ -790,6 +875,7 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
 }
 
 errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
   facts_->forgetState();
   const std::string onto = "refs/heads/" + branch;
   auto known = facts_->footprints.find(target.Path);

@@ -15,6 +15,10 @@
 #include "errors/errors.h"
 #include "session/store.h"
 
+namespace platform {
+class LockFile;
+}
+
 namespace session {
 
 // A program that keeps a session from being removed: it stands in the session's folder
@@ -39,12 +43,20 @@ struct SessionRemoval {
   // The last commit of a branch deleted by force because git counted it unmerged; empty
   // when the branch stays or went as merged.
   std::string DeletedBranchCommit;
+  // Where the files an earlier, interrupted removal left in the session's folder went
+  // (the trash); empty when the folder was whole or gone.
+  std::string TrashFolder;
   // Why the removal stopped. A stash made before the failure is reported all the same.
   std::optional<errors::Error> Failure;
   // An interrupt came while the removal ran; the caller starts nothing more.
   bool Interrupted = false;
   bool ok() const { return !Failure.has_value(); }
 };
+
+// Whether the worktree folder at `path` was left halfway by a removal that was killed:
+// the folder is there, but its .git file is gone, so git no longer takes it for a
+// worktree. Cleanup finishes such a removal.
+bool IsHalfRemoved(const std::string& path);
 
 // The repository's post-checkout hook failed in a session the manager just made. git
 // keeps such a worktree whole, on its branch, and so does the manager.
@@ -171,8 +183,10 @@ class Manager {
   // when asked to, deletes the branch (by force when git counts it unmerged). Nothing
   // is removed when the work could not be saved, or when something would be lost that
   // no stash holds: a submodule's unpushed commits or changes, a program running there.
-  // A worktree that a `git worktree add` never finished is unlocked and removed. Runs in the main folder, as the
-  // manager's own folder may be the session that goes.
+  // A worktree that a `git worktree add` never finished is unlocked and removed. Runs in
+  // the main folder, as the manager's own folder may be the session that goes. An
+  // interrupt never stops git's removal halfway; a removal an earlier run left halfway is
+  // finished, what was left of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
   // one it switched to. The word is only ever taken as a branch.
@@ -242,6 +256,15 @@ class Manager {
   SessionRemoval removeSessionSteps(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
   // The lock git keeps on the worktree at `path`, from the worktree list.
   WorktreeLock lockOf(const std::string& path);
+  // Takes the repository's lock for the rest of the manager's life, before the first
+  // step that changes the repository: one tandrel at a time changes a repository. Waits
+  // a while for another holder; then fails naming it.
+  errors::Status lockRepository();
+  // The repository's common git folder, where the lock lives.
+  errors::Result<std::string> commonGitDir();
+  // Removes the session's folder and git's record of it (RemoveSession's removal step).
+  errors::Status removeWorktreeFolder(const std::string& mainPath, const std::string& sessionPath,
+                                      SessionRemoval& removal);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty
@@ -270,6 +293,7 @@ class Manager {
 
   std::string folder_;
   std::unique_ptr<Facts> facts_;
+  std::unique_ptr<platform::LockFile> lock_;
 };
 
 inline Manager NewManager(const std::string& folder) { return Manager(folder); }

@@ -128,6 +128,12 @@ errors::Result<std::string> StoreFolder() {
   return platform::JoinPath({*home, config::kFolderName, kStoreFolderName});
 }
 
+errors::Result<std::string> TrashFolder(std::string_view repoName) {
+  errors::Result<std::string> home = platform::HomeDir();
+  if (!home.ok()) return errors::Wrap(home.error(), "failed to get home directory");
+  return platform::JoinPath({*home, config::kFolderName, "trash", repoName});
+}
+
 errors::Result<std::string> SessionFolder(std::string_view repoFolder, std::string_view slug) {
   errors::Result<std::string> store = StoreFolder();
   if (!store.ok()) return store;

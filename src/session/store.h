@@ -36,6 +36,9 @@ errors::Result<std::string> StoreFolder();
 // repository's folder in the store (see ChooseRepositoryFolder); with an empty slug, that
 // folder itself. Fails when there is no home folder.
 errors::Result<std::string> SessionFolder(std::string_view repoFolder, std::string_view slug);
+// Where cleanup puts what an interrupted removal left of this repository's sessions,
+// ~/.tandrel/trash/<repoName>. Fails when there is no home folder.
+errors::Result<std::string> TrashFolder(std::string_view repoName);
 // The same folder as messages show it: "~/.tandrel/worktrees/<repoFolder>/<slug>".
 std::string ShownSessionFolder(std::string_view repoFolder, std::string_view slug);
 // A session folder made by SessionFolder as messages show it, its last two elements

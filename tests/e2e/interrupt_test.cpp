@@ -27,12 +27,16 @@ using testing_support::TestEnv;
 struct Interrupt {
   const char* name;
   int signal;
-  // ctrl-c at the terminal reaches the whole foreground group, git included; a signal
-  // sent to the program alone lets git run to its end.
-  bool typed;
+  // ctrl-c at the terminal, or a hang-up sent to the terminal's foreground group, reaches
+  // git too; a signal sent to the program alone lets git run to its end.
+  bool wholeGroup;
+  bool typed;  // typed at the terminal rather than sent
 };
 
-const Interrupt kInterrupts[] = {{"CtrlC", SIGINT, true}, {"Term", SIGTERM, false}, {"Hangup", SIGHUP, false}};
+const Interrupt kInterrupts[] = {{"CtrlC", SIGINT, true, true},
+                                 {"Term", SIGTERM, false, false},
+                                 {"Hangup", SIGHUP, false, false},
+                                 {"HangupToGroup", SIGHUP, true, false}};
 
 std::string interruptName(const testing::TestParamInfo<Interrupt>& info) { return info.param.name; }
 
@@ -40,6 +44,11 @@ std::string interruptName(const testing::TestParamInfo<Interrupt>& info) { retur
 void interrupt(PtyProcess& p, StopPoint& stop, const Interrupt& how) {
   if (how.typed) {
     p.Write("\x03");
+    return;
+  }
+  if (how.wholeGroup) {
+    // The program leads the terminal's session, so its group is its own id.
+    ::kill(-p.Pid(), how.signal);
     return;
   }
   ::kill(p.Pid(), how.signal);
@@ -114,7 +123,7 @@ TEST_P(InterruptedRebase, LeavesNoRebaseBehind) {
   EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
   EXPECT_EQ(d.repo.Git({"branch", "--show-current"}), "main");
   EXPECT_EQ(d.repo.Git({"status", "--porcelain"}), "");
-  if (how.typed) {
+  if (how.wholeGroup) {
     // git was stopped halfway: the branch is back where it was.
     EXPECT_TRUE(contains(p.Output(), "✗ Failed: rebase interrupted, auto-aborted")) << p.Output();
     EXPECT_EQ(d.Head(d.repo.path()), before);
@@ -165,7 +174,7 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
   EXPECT_EQ(d.repo.Git({"branch", "--show-current"}, paths[0]), branches[0]);
   EXPECT_EQ(d.Head(paths[1]), secondBefore);
   EXPECT_FALSE(contains(p.Output(), "Fanout Complete")) << p.Output();
-  if (how.typed) {
+  if (how.wholeGroup) {
     const std::string stopped = "  ✗ Failed: rebase interrupted, auto-aborted\r\n✗ Fanout stopped at ";
     EXPECT_TRUE(contains(p.Output(), stopped + branches[0] + "\r\n")) << p.Output();
     EXPECT_EQ(d.Head(paths[0]), firstBefore);
@@ -244,8 +253,8 @@ namespace {
 class InterruptedCleanup : public testing::TestWithParam<Interrupt> {};
 
 // While the first of two sessions with uncommitted work is being removed: its work is
-// already in a stash, which is told, its branch stays, and the second session is left
-// as it was.
+// already in a stash, which is told, git's removal runs to its end (an interrupt at the
+// terminal does not reach it), its branch stays, and the second session is left as it was.
 TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
   const Interrupt& how = GetParam();
   testing_support::RepoSetup s;
@@ -271,16 +280,23 @@ TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
   p.Write("y\n");
   ASSERT_TRUE(stop.WaitReached());
   interrupt(p, stop, how);
+  if (how.wholeGroup) {
+    // The terminal shows a ctrl-c once it has sent the signal.
+    if (how.typed) {
+      ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+    }
+    stop.Release();
+  }
 
   EXPECT_EQ(p.Wait(), 128 + how.signal);
   const std::string stash = s.repo.Git({"rev-parse", "refs/stash"});
   EXPECT_TRUE(contains(p.Output(), "💡 Saved uncommitted changes of " + first + " in stash " + stash)) << p.Output();
   EXPECT_EQ(s.repo.Git({"stash", "list", "--format=%H"}), stash);
-  // git was stopped before it removed anything, or was let finish its removal.
-  const std::string why =
-      how.typed ? "failed to remove worktree: " : "interrupted after the worktree was removed, the branch stays";
-  EXPECT_TRUE(contains(p.Output(), "✗ Failed to remove " + first + ": " + why)) << p.Output();
-  EXPECT_EQ(fs::exists(order[0]), how.typed);
+  EXPECT_TRUE(contains(p.Output(), "✗ Failed to remove " + first +
+                                        ": interrupted after the worktree was removed, the branch stays"))
+      << p.Output();
+  EXPECT_FALSE(fs::exists(order[0]));
+  EXPECT_EQ(testing_support::ListWorktrees(s.repo).size(), 2u);
   EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + first));
   // No word of the second session after the list, and no summary.
   const std::string afterList = p.Output().substr(p.Output().find("(y/N)"));
@@ -322,5 +338,86 @@ TEST(InterruptedQuestion, EndsTheLine) {
     EXPECT_EQ(testing_support::ListWorktrees(setup.repo).size(), 2u);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A removal killed halfway left the session's folder without its .git file, which git
+// then refuses to remove. create points to cleanup rather than to the session; cleanup
+// moves what is left to the trash and has git forget the worktree.
+TEST(HalfRemovedSession, CleanupFinishesTheRemovalKeepingWhatWasLeft) {
+  testing_support::RepoSetup s;
+  s.env.Set("NO_COLOR", "1");
+  const std::string path = s.NewSession("alpha");
+  s.repo.Write("notes.txt", "mine\n", path);
+  fs::remove(path + "/.git");
+  fs::remove(path + "/README.md");
+
+  auto create = s.env.Tandrel({}, s.repo.path(), "alpha\n");
+  EXPECT_TRUE(contains(create.out, "  Finish removing its session: tandrel cleanup alpha\n")) << create.out;
+  EXPECT_FALSE(contains(create.out, "tandrel switch")) << create.out;
+
+  auto cleanup = s.env.Tandrel({"cleanup", "alpha"}, s.repo.path(), "y\n");
+  EXPECT_EQ(cleanup.status, 0);
+  const std::string trash = s.env.home() + "/.tandrel/trash/proj";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(trash)) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].filename().string().starts_with("alpha-")) << kept[0];
+  EXPECT_EQ(cleanup.out, "Delete branch feature/alpha? (y/N): ✓ Cleaned up session: alpha\n"
+                         "💡 alpha was half-removed already; moved what was left of it to " +
+                             kept[0].string() + "\n");
+  EXPECT_EQ(testing_support::ReadFile(kept[0].string() + "/notes.txt"), "mine\n");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(testing_support::ListWorktrees(s.repo).size(), 1u);
+  EXPECT_FALSE(testing_support::HasBranch(s.repo, "feature/alpha"));
+}
+
+// Started with an interrupt ignored (a background job of a shell without job control,
+// nohup), the program's git ignores it as well: a real signal to the terminal's group
+// stops nothing, and the rebase runs to its end.
+struct IgnoredAtStart {
+  const char* name;
+  std::vector<std::string> wrapper;  // what starts the program, its arguments after
+  int signal;
+  bool typed;  // typed at the terminal rather than sent to the group
+};
+
+class InterruptIgnoredAtStart : public testing::TestWithParam<IgnoredAtStart> {};
+
+TEST_P(InterruptIgnoredAtStart, GitIgnoresItToo) {
+  const IgnoredAtStart& how = GetParam();
+  Diverged d;
+  StopPoint stop;
+  testing_support::StopInPostCheckout(d.repo, stop);
+  std::vector<std::string> argv = how.wrapper;
+  argv.back() = TandrelBin();  // the wrapper's last word stands for the program
+  argv.insert(argv.end(), {"rebase", "feature/topic"});
+  // nohup sends what goes to a terminal into a file: the output goes through a pipe.
+  PtyProcess p(d.env, argv, d.repo.path(), testing_support::PtyOptions{24, 80, !how.typed});
+  ASSERT_TRUE(stop.WaitReached());
+  if (how.typed) {
+    p.Write("\x03");
+    ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+  } else {
+    ASSERT_EQ(::kill(-p.Pid(), how.signal), 0);
+  }
+  stop.Release();
+
+  EXPECT_EQ(p.Wait(), 0) << p.Output();
+  EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased main onto feature/topic")) << p.Output();
+  EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+  EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}), d.Head(d.session));
+}
+
+const IgnoredAtStart kIgnoredAtStart[] = {
+    {"BackgroundJob", {"sh", "-c", "trap '' INT; exec \"$0\" \"$@\"", "tandrel"}, SIGINT, true},
+    {"Nohup", {"nohup", "tandrel"}, SIGHUP, false},
+};
+
+std::string ignoredName(const testing::TestParamInfo<IgnoredAtStart>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptIgnoredAtStart, testing::ValuesIn(kIgnoredAtStart), ignoredName);
 
 }  // namespace

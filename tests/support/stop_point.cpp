@@ -27,11 +27,25 @@ std::string StopPoint::Script() const {
 }
 
 bool StopPoint::WaitReached(int timeoutMs) {
+  return WaitReachedWhile([] { return true; }, timeoutMs);
+}
+
+bool StopPoint::WaitReachedWhile(const std::function<bool()>& keepWaiting, int timeoutMs) {
+  // Open throughout: a stop that opened the pipe must find its reader still there when
+  // it writes.
   int fd = ::open((dir_ / "reached").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  pollfd p{fd, POLLIN, 0};
-  char byte = 0;
-  bool got = ::poll(&p, 1, timeoutMs) == 1 && ::read(fd, &byte, 1) == 1;
+  constexpr int kSliceMs = 20;
+  bool got = false;
+  for (int waited = 0; waited < timeoutMs; waited += kSliceMs) {
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    if (::poll(&p, 1, kSliceMs) == 1) {
+      got = ::read(fd, &byte, 1) == 1;
+      break;
+    }
+    if (!keepWaiting()) break;
+  }
   ::close(fd);
   return got;
 }

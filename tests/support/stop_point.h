@@ -3,6 +3,7 @@
 // signal exactly there.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "support/harness.h"
@@ -17,6 +18,9 @@ class StopPoint {
   std::string Script() const;
   // Blocks until the program stands at the point; false after `timeoutMs`.
   bool WaitReached(int timeoutMs = 30000);
+  // The same, asking `keepWaiting` every few milliseconds whether the program may still
+  // get there (false once it has ended): false when it may not, or after `timeoutMs`.
+  bool WaitReachedWhile(const std::function<bool()>& keepWaiting, int timeoutMs = 30000);
   // Lets the program go on; nothing happens when it is gone.
   void Release();
 

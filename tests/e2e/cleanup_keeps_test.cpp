@@ -114,7 +114,8 @@ TEST(CleanupKeepsSubmodules, WorkOnlyTheSubmoduleHoldsKeepsTheSession) {
       WithSubmodule s;
       if (ignored) s.repo.Git({"config", "diff.ignoreSubmodules", "all"});
       c.work(s);
-      std::string id = s.env.Git(s.lib, {"log", "-1", "--format=%h", "--branches", "HEAD"});
+      // The one commit no remote branch has (commits made in one second tie on their dates).
+      std::string id = s.env.Git(s.lib, {"log", "-1", "--format=%h", "--branches", "HEAD", "--not", "--remotes"});
       auto fill = [&](std::string text) {
         for (auto [key, value] : {std::pair<std::string, std::string>{"<id>", id}, {"<lib>", s.lib}}) {
           for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
@@ -306,7 +307,7 @@ TEST_F(CleanupKeeps, RefusalAfterTheSavePutsTheWorkBack) {
     std::string stash = repo.Git({"rev-parse", "refs/stash"});
     c.meanwhile(alpha);
     stop.Release();
-    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(p.Wait(), 1);
     EXPECT_EQ(testing_support::WithoutCarriageReturns(p.Output()),
               "Delete branch feature/alpha? (y/N): y\n✗ Failed to cleanup session: " + c.reason(alpha) + "\n" +
                   putBackLine(stash));

@@ -265,7 +265,8 @@ TEST_F(ConfigInfo, InitKeepsWhatItReplaces) {
     fs::create_directories(env.home() + "/.tandrel");
     c.make();
     auto r = env.Tandrel({"config", "init"}, env.home());
-    EXPECT_EQ(r.status, 0);
+    // A refusal ends with 1.
+    EXPECT_EQ(r.status, c.out.starts_with("✗") ? 1 : 0);
     EXPECT_EQ(r.out, c.out);
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(env.home() + "/.tandrel")) {
@@ -513,7 +514,7 @@ TEST(Settings, WithoutEmojiOnATerminal) {
   ASSERT_TRUE(create.WaitFor("What are you working on? ")) << create.Output();
   EXPECT_EQ(create.Output(), "\x1b[1;38;5;205mWhat are you working on? \x1b[0m");
   create.Write("\n");
-  EXPECT_EQ(create.Wait(), 0);
+  EXPECT_EQ(create.Wait(), 1);
   EXPECT_NE(create.Output().find("\r\n" + std::string("\x1b[31mDescription cannot be empty\x1b[0m\r\n")),
             std::string::npos)
       << create.Output();

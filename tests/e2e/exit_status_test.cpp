@@ -112,11 +112,14 @@ TEST(ExitStatus, EveryFailureLineEndsWithStatusOne) {
       {"cleanup --all: one removal refused",
        {"cleanup", "--all"},
        "\ny\n",
-       text("⚠️  You are about to remove the following worktrees:\n\n  • alpha (feature/alpha)\n"
-            "  • beta (feature/beta)\n\nPress Enter to continue or Ctrl+C to cancel...\n"
-            "Delete associated branches as well? (y/N): \n✓ Successfully removed: alpha\n"
-            "✗ Failed to remove beta: failed to remove worktree: exit status 128: fatal: cannot remove a locked "
-            "working tree, lock reason: in use\n\nRemoved 1 out of 2 worktrees\n✓ Switched to main branch\n"),
+       [](const StatusFixture& f) {
+         std::string beta = (fs::path(f.alpha).parent_path() / "beta").string();
+         return "⚠️  You are about to remove the following worktrees:\n\n  • alpha (feature/alpha)\n"
+                "  • beta (feature/beta)\n\nPress Enter to continue or Ctrl+C to cancel...\n"
+                "Delete associated branches as well? (y/N): \n✓ Successfully removed: alpha\n"
+                "✗ Failed to remove beta: " + beta + " is locked (in use); unlock it first with: git worktree unlock " +
+                beta + "\n\nRemoved 1 out of 2 worktrees\n✓ Switched to main branch\n";
+       },
        1,
        Where::Repo,
        [](StatusFixture& f) {
@@ -157,7 +160,8 @@ TEST(ExitStatus, EveryFailureLineEndsWithStatusOne) {
        {"config", "init"},
        "",
        [](const StatusFixture& f) {
-         return "✗ Failed to create config: open " + f.env.home() + "/.tandrel/config.yaml: Is a directory\n";
+         return "✗ Failed to create config: could not keep the settings file: read " + f.env.home() +
+                "/.tandrel/config.yaml: Is a directory\n";
        },
        1,
        Where::Repo,

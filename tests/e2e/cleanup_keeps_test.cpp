@@ -321,7 +321,7 @@ TEST_F(CleanupKeeps, RefusalAfterTheSavePutsTheWorkBack) {
 }
 
 // A create killed outright while git checks out the session's files leaves it locked with
-// git's "initializing" and half checked out. While git still works there, cleanup keeps
+// git's "initializing" and half checked out. While the create still runs, cleanup keeps
 // it; once nothing runs there, create tells what it is instead of a way into it, and
 // cleanup removes it.
 TEST_F(CleanupKeeps, SessionOfAKilledCreate) {
@@ -339,8 +339,11 @@ TEST_F(CleanupKeeps, SessionOfAKilledCreate) {
     ASSERT_TRUE(create.WaitFor("working on? "));
     create.Write("half done\n");
     ASSERT_TRUE(stop.WaitReached());
+    // The create holds the repository: the cleanup waits for it, then names it.
     auto r = env.Tandrel({"cleanup", "half-done"}, repo.path(), "y\n");
-    EXPECT_NE(r.out.find(") is running in half-done\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("another tandrel (pid " + std::to_string(create.Pid()) + ") is changing this repository"),
+              std::string::npos)
+        << r.out;
     EXPECT_TRUE(fs::exists(half + "/.git"));
     // Everything the create started, at once.
     ::kill(-create.Pid(), SIGKILL);

@@ -48,7 +48,7 @@ TEST(RepositoryLock, ASecondCleanupWaitsForTheFirst) {
 
   EXPECT_EQ(first.Wait(), 0) << first.Output();
   EXPECT_TRUE(contains(first.Output(), "✓ Cleaned up session: alpha\r\n")) << first.Output();
-  EXPECT_EQ(second.Wait(15000), 0) << second.Output();
+  EXPECT_EQ(second.Wait(15000), 1) << second.Output();
   EXPECT_TRUE(contains(second.Output(), "✗ Failed to cleanup session: failed to remove worktree: ")) << second.Output();
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(testing_support::ListWorktrees(s.repo).size(), 1u);

@@ -28,6 +28,7 @@ errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
   errors::Result<bool> unmerged = HasUnmergedEntries(repoPath_);
   // Leave the branch as it was.
   platform::ProcessResult abort = Run(repoPath_, OutputMode::Combined, {"rebase", "--abort"});
+  if (!abort.ok() && quitUnstartedRebase()) abort = platform::ProcessResult{};
   if (!abort.ok()) {
     std::string reason = FirstErrorLine(abort.output);
     if (reason.empty()) reason = abort.error->Message();
@@ -42,6 +43,20 @@ errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
   // Stopped for another reason (an untracked file in the way of a commit): git's text says which.
   return errors::Error(
       fmt::format("rebase stopped halfway, auto-aborted: {}, output: {}", r.error->Message(), r.output), *r.error);
+}
+
+bool RebaseManager::quitUnstartedRebase() const {
+  // git writes its state (the branch's name first) before it moves HEAD off the branch,
+  // so a rebase killed in between leaves a state folder that `--abort` cannot read. With
+  // HEAD still on its branch and no tracked file changed, nothing was replayed yet:
+  // `--quit` takes away that folder and touches nothing else.
+  if (!Run(repoPath_, OutputMode::Silent, {"symbolic-ref", "--quiet", "HEAD"}).ok()) return false;
+  platform::ProcessResult status =
+      Run(repoPath_, OutputMode::Stdout, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
+  if (!status.ok() || !status.output.empty()) return false;
+  if (!Run(repoPath_, OutputMode::Silent, {"rebase", "--quit"}).ok()) return false;
+  errors::Result<Operation> waiting = GetOperationInProgress(repoPath_);
+  return waiting.ok() && *waiting == Operation::None;
 }
 
 errors::Status RebaseManager::AbortRebase() const {

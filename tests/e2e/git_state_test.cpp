@@ -339,4 +339,36 @@ TEST(GitState, AnAbortGitRefusesLeavesTheRebaseNamed) {
   }
 }
 
+// A rebase killed while it wrote its state, before it left the branch: git cannot abort
+// it (the branch's name was never written), yet nothing was replayed. It is ended, and
+// told as the interrupt or failure it was.
+TEST(GitState, ARebaseKilledBeforeItStartedIsEnded) {
+  for (const std::string command : {"rebase", "fanout"}) {
+    SCOPED_TRACE(command);
+    StateFixture f;
+    f.env.Set("NO_COLOR", "1");
+    TempDir bin;
+    std::string realGit = f.env.Git(bin.path(), {"--exec-path"}) + "/git";
+    WriteFile(bin / "git",
+              "#!/bin/sh\n"
+              "if [ \"$1 $2\" = 'rebase --no-autostash' ]; then\n"
+              "  mkdir \"$('" + realGit + "' rev-parse --git-path rebase-merge)\" && kill -9 $$\n"
+              "fi\n"
+              "exec '" + realGit + "' \"$@\"\n",
+              0755);
+    f.env.PrependPath(bin.path());
+    f.Conflict();
+    const std::string moving = command == "rebase" ? f.repo.path() : f.topic;
+    std::string before = f.Head(moving);
+
+    auto r = f.env.Tandrel({command, "feature/topic"}, f.repo.path(), "yes\n");
+
+    EXPECT_NE(r.out.find("auto-aborted: signal: killed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("still in progress"), std::string::npos) << r.out;
+    EXPECT_FALSE(f.RebaseInProgress(moving));
+    EXPECT_EQ(f.Head(moving), before);
+    EXPECT_EQ(f.repo.Git({"status", "--porcelain"}, moving), "");
+  }
+}
+
 }  // namespace

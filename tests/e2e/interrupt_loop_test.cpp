@@ -247,16 +247,23 @@ void checkAfterRun(const World& w, const std::string& output) {
     for (const char* name : {"rebase-merge", "rebase-apply", "MERGE_HEAD", "CHERRY_PICK_HEAD", "index.lock"}) {
       args.insert(args.end(), {"--git-path", name});
     }
-    std::istringstream paths(w.repo.Git(args, wt.path));
-    for (std::string path; std::getline(paths, path);) {
-      fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(wt.path) / path;
-      // git itself leaves an empty index.lock when a signal kills it just as it makes the
-      // file, before it can take it away again (seen on a busy machine); git's message
-      // then says to remove it. Passed over here so that other faults still show.
-      if (full.filename() == "index.lock" && fs::is_regular_file(full) && fs::file_size(full) == 0 &&
-          contains(output, "signal: ")) {
-        continue;
-      }
+    std::istringstream listedPaths(w.repo.Git(args, wt.path));
+    std::vector<fs::path> paths;
+    for (std::string path; std::getline(listedPaths, path);) {
+      paths.push_back(fs::path(path).is_absolute() ? fs::path(path) : fs::path(wt.path) / path);
+    }
+    // git itself leaves an empty index.lock when a signal kills it just as it makes the
+    // file, before it can take it away again (seen on a busy machine); git's message
+    // then says to remove it. Passed over here so that other faults still show. When
+    // that lock then made git refuse tandrel's abort, the rebase is left in progress,
+    // and tandrel must have said so, naming the lock and the folder.
+    const fs::path& indexLock = paths.back();
+    const bool gitsOwnLock = fs::is_regular_file(indexLock) && fs::file_size(indexLock) == 0;
+    const bool abortRefusedByIt = gitsOwnLock && contains(output, "Unable to create '" + indexLock.string() + "'") &&
+                                  contains(output, "still in progress in " + wt.path);
+    for (const fs::path& full : paths) {
+      if (full == indexLock && gitsOwnLock && (contains(output, "signal: ") || abortRefusedByIt)) continue;
+      if (full.filename() == "rebase-merge" && abortRefusedByIt) continue;
       EXPECT_FALSE(fs::exists(full)) << full << " is left in " << wt.path;
     }
   }

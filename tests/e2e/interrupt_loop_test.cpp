@@ -254,16 +254,16 @@ void checkAfterRun(const World& w, const std::string& output) {
     }
     // git itself leaves an empty index.lock when a signal kills it just as it makes the
     // file, before it can take it away again (seen on a busy machine); git's message
-    // then says to remove it. Passed over here so that other faults still show. When
-    // that lock then made git refuse tandrel's abort, the rebase is left in progress,
-    // and tandrel must have said so, naming the lock and the folder.
+    // then says to remove it. Passed over here so that other faults still show.
     const fs::path& indexLock = paths.back();
     const bool gitsOwnLock = fs::is_regular_file(indexLock) && fs::file_size(indexLock) == 0;
-    const bool abortRefusedByIt = gitsOwnLock && contains(output, "Unable to create '" + indexLock.string() + "'") &&
-                                  contains(output, "still in progress in " + wt.path);
+    // A git rebase killed by the terminal's signal halfway through its checkout can leave
+    // a rebase that git then refuses to abort (that empty lock, or files it wrote that are
+    // not yet in its index). The run passes only when tandrel said so, naming the folder.
+    const bool toldInProgress = contains(output, "still in progress in " + wt.path);
     for (const fs::path& full : paths) {
-      if (full == indexLock && gitsOwnLock && (contains(output, "signal: ") || abortRefusedByIt)) continue;
-      if (full.filename() == "rebase-merge" && abortRefusedByIt) continue;
+      if (full == indexLock && gitsOwnLock && (contains(output, "signal: ") || toldInProgress)) continue;
+      if (full != indexLock && full.filename().string().starts_with("rebase-") && toldInProgress) continue;
       EXPECT_FALSE(fs::exists(full)) << full << " is left in " << wt.path;
     }
   }

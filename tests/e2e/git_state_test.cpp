@@ -294,6 +294,17 @@ TEST(GitState, IgnoredFilesInTheWayOfAReplayedCommitAreNeverOverwritten) {
   }
 }
 
+// Puts a git first on PATH that runs `step` (the real git is "$real" there) before the
+// real git whenever its first two words are `words`.
+void gitDoingFirst(StateFixture& f, const TempDir& bin, const std::string& words, const std::string& step) {
+  std::string realGit = f.env.Git(bin.path(), {"--exec-path"}) + "/git";
+  WriteFile(bin / "git",
+            "#!/bin/sh\nreal='" + realGit + "'\nif [ \"$1 $2\" = '" + words + "' ]; then " + step +
+                "; fi\nexec \"$real\" \"$@\"\n",
+            0755);
+  f.env.PrependPath(bin.path());
+}
+
 // Another git holds the index while the stopped rebase is aborted: the rebase is still
 // in progress, and the command says so with git's reason and the command that ends it.
 TEST(GitState, AnAbortGitRefusesLeavesTheRebaseNamed) {
@@ -302,14 +313,7 @@ TEST(GitState, AnAbortGitRefusesLeavesTheRebaseNamed) {
     StateFixture f;
     f.env.Set("NO_COLOR", "1");
     TempDir bin;
-    std::string realGit = f.env.Git(bin.path(), {"--exec-path"}) + "/git";
-    WriteFile(bin / "git",
-              "#!/bin/sh\n"
-              "if [ \"$1 $2\" = 'rebase --abort' ]; then : > \"$('" + realGit +
-                  "' rev-parse --git-path index.lock)\"; fi\n"
-                  "exec '" + realGit + "' \"$@\"\n",
-              0755);
-    f.env.PrependPath(bin.path());
+    gitDoingFirst(f, bin, "rebase --abort", ": > \"$(\"$real\" rev-parse --git-path index.lock)\"");
     f.Conflict();
     const std::string moving = command == "rebase" ? f.repo.path() : f.topic;
     const std::string lock =
@@ -348,15 +352,8 @@ TEST(GitState, ARebaseKilledBeforeItStartedIsEnded) {
     StateFixture f;
     f.env.Set("NO_COLOR", "1");
     TempDir bin;
-    std::string realGit = f.env.Git(bin.path(), {"--exec-path"}) + "/git";
-    WriteFile(bin / "git",
-              "#!/bin/sh\n"
-              "if [ \"$1 $2\" = 'rebase --no-autostash' ]; then\n"
-              "  mkdir \"$('" + realGit + "' rev-parse --git-path rebase-merge)\" && kill -9 $$\n"
-              "fi\n"
-              "exec '" + realGit + "' \"$@\"\n",
-              0755);
-    f.env.PrependPath(bin.path());
+    gitDoingFirst(f, bin, "rebase --no-autostash",
+                  "mkdir \"$(\"$real\" rev-parse --git-path rebase-merge)\" && kill -9 $$");
     f.Conflict();
     const std::string moving = command == "rebase" ? f.repo.path() : f.topic;
     std::string before = f.Head(moving);

@@ -9,6 +9,7 @@
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
@@ -23,12 +24,6 @@ enum Directive : int {
 
 constexpr std::string_view kNoDescriptions = texts::kNoDescriptionsFlag;
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 // The program's name as part of a shell function name.
 std::string functionName(std::string_view program) {
   std::string name(program);
@@ -40,10 +35,9 @@ std::string functionName(std::string_view program) {
 }
 
 std::string script(std::string_view text, const Command& root, bool describe) {
-  std::string out(text);
-  replaceAll(out, "@FUNC@", functionName(root.Name()));
-  replaceAll(out, "@PROG@", root.Name());
-  replaceAll(out, "@DESCRIBE@", describe ? "1" : "0");
+  std::string out = text::ReplaceAll(text, "@FUNC@", functionName(root.Name()));
+  out = text::ReplaceAll(out, "@PROG@", root.Name());
+  out = text::ReplaceAll(out, "@DESCRIBE@", describe ? "1" : "0");
   return out;
 }
 

@@ -13,6 +13,11 @@ using platform::OutputMode;
 
 errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
                                           const std::function<void()>& afterAbort) const {
+  // git runs out of reach of the terminal's ctrl-c and hang-up, as its abort does: killed
+  // halfway through a checkout, it can leave its index locked or files it wrote unrecorded,
+  // and then refuse the abort that would put the branch back. An interrupt is recorded and
+  // takes effect once git has ended: a rebase that stopped is aborted below.
+  platform::ShieldedChildren shield;
   // The revision is never read as an option, whatever a branch is called. git's own
   // stash would put the changes back after the rebase, conflicts and all, and still end
   // with success.

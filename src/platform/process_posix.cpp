@@ -16,6 +16,7 @@
 
 #include "platform/env.h"
 #include "platform/interrupt.h"
+#include "text/text.h"
 
 extern char** environ;
 
@@ -40,13 +41,8 @@ std::string sysError(int err) {
 std::vector<std::string> searchFolders() {
   std::vector<std::string> folders;
   std::string path = Getenv("PATH");
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    start = end + 1;
-    if (!dir.empty() && dir.front() == '/') folders.push_back(std::move(dir));
+  for (std::string_view dir : text::SplitList(path, ':')) {
+    if (dir.front() == '/') folders.emplace_back(dir);
   }
   return folders;
 }
@@ -77,9 +73,7 @@ int shellStatusOf(int status) {
 std::string describeStatus(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
-    std::string name = ::strsignal(WTERMSIG(status));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string text = "signal: " + name;
+    std::string text = "signal: " + text::AsciiLower(::strsignal(WTERMSIG(status)));
 #ifdef WCOREDUMP
     if (WCOREDUMP(status)) text += " (core dumped)";
 #endif

@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/process_win32.h"
 #include "platform/text_win32.h"
+#include "text/text.h"
 
 namespace platform {
 namespace {
@@ -31,13 +32,6 @@ struct Handle {
   }
 };
 
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool isFile(const std::string& path) {
   DWORD attrs = ::GetFileAttributesW(Widen(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
@@ -46,14 +40,9 @@ bool isFile(const std::string& path) {
 // The extensions that make a file a program, lower case, each with its dot.
 std::vector<std::string> programExtensions() {
   std::vector<std::string> exts;
-  std::string list = lower(Getenv("PATHEXT"));
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    std::string ext = list.substr(start, end - start);
-    start = end + 1;
-    if (!ext.empty() && ext.front() == '.') exts.push_back(ext);
+  std::string list = text::AsciiLower(Getenv("PATHEXT"));
+  for (std::string_view ext : text::SplitList(list, ';')) {
+    if (ext.front() == '.') exts.emplace_back(ext);
   }
   if (exts.empty()) exts = {".com", ".exe", ".bat", ".cmd"};
   return exts;
@@ -62,7 +51,7 @@ std::vector<std::string> programExtensions() {
 // `file` when it exists with a program's extension, else the first of `file` with each
 // extension added that exists.
 std::string findProgram(const std::string& file, const std::vector<std::string>& exts) {
-  std::string lowered = lower(file);
+  std::string lowered = text::AsciiLower(file);
   for (const std::string& ext : exts) {
     if (lowered.size() > ext.size() && lowered.ends_with(ext) && isFile(file)) return file;
   }
@@ -92,7 +81,7 @@ std::vector<std::string> pathEntries(const std::string& path) {
 }
 
 bool isBatchFile(const std::string& path) {
-  std::string l = lower(path);
+  std::string l = text::AsciiLower(path);
   return l.ends_with(".bat") || l.ends_with(".cmd");
 }
 

@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
+#include "text/text.h"
 
 namespace platform {
 namespace {
@@ -45,9 +46,7 @@ extern "C" void onSignal(int sig) {
 std::string errnoText(int err) { return std::strerror(err); }
 
 std::string signalText(int sig) {
-  std::string name = ::strsignal(sig);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return text::AsciiLower(::strsignal(sig));
 }
 
 bool writeAll(int fd, std::string_view data) {

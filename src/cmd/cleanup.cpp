@@ -40,7 +40,7 @@ void switchToMainBranch(session::Manager& manager) {
 // Why a removal was refused: the programs running in the session, or the reason.
 void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal) {
   if (removal.Running.empty()) {
-    ui::Errorf("{}{}", prefix, removal.Failure->Message());
+    ui::Errorf("{}{}", prefix, removal.error->Message());
     return;
   }
   for (const session::RunningProcess& p : removal.Running) {

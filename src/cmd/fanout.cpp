@@ -56,14 +56,14 @@ void printCheck(const session::WorktreeInfo& wt, const session::TargetCheck& che
       ui::PlainLine("     Skipped: the main branch");
       return;
     case Verdict::Busy:
-      ui::Errorf("  ✗ {}: {}", wt.Branch, check.Error->Message());
+      ui::Errorf("  ✗ {}: {}", wt.Branch, check.error->Message());
       return;
     case Verdict::Changes:
       kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);
       ui::PlainLine("     ⚠ Has uncommitted changes - cannot fanout");
       return;
     case Verdict::CheckFailed:
-      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, check.Error->Message());
+      ui::Errorf("  ✗ {}: failed to check status - {}", wt.Branch, check.error->Message());
       return;
     case Verdict::InTheWay:
       kDirtyColor.Printf("  ● {} ({})\n", wt.Branch, wt.Path);

@@ -98,7 +98,7 @@ LockAttempt TakeLockFile(const std::string& path, std::chrono::milliseconds pati
       step = tryTake(path, content, guard.ok());
     }
     if (step.failure) {
-      attempt.Failure = std::move(step.failure);
+      attempt.error = std::move(step.failure);
       return attempt;
     }
     if (step.taken) {

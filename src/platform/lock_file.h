@@ -69,7 +69,7 @@ struct LockAttempt {
   std::optional<LockFile> Lock;
   // When the lock is held by another process: its id; 0 when its file names none.
   long HolderPid = 0;
-  std::optional<errors::Error> Failure;
+  std::optional<errors::Error> error;
 };
 
 // Takes the lock file `path` for this process, waiting up to `patience` for its holder to

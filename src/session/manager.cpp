@@ -107,9 +107,8 @@ bool IsHalfRemoved(const std::string& path) {
 }
 
 errors::Result<Manager> ManagerForWorkingFolder() {
-  errors::Result<std::string> cwd = platform::CurrentDir();
-  if (!cwd) return cwd.error();
-  return Manager(std::move(*cwd));
+  TRY_ASSIGN(std::string cwd, platform::CurrentDir());
+  return Manager(std::move(cwd));
 }
 
 Manager::Manager(std::string folder) : folder_(std::move(folder)), facts_(std::make_unique<Facts>()) {}
@@ -192,7 +191,7 @@ errors::Status Manager::lockRepository() {
     lock_ = std::make_unique<platform::LockFile>(std::move(*attempt.Lock));
     return {};
   }
-  if (attempt.Failure) return errors::Wrap(*attempt.Failure, "failed to lock the repository");
+  if (attempt.error) return errors::Wrap(*attempt.error, "failed to lock the repository");
   const std::string holder = attempt.HolderPid != 0 ? fmt::format(" (pid {})", attempt.HolderPid) : "";
   return errors::Error(fmt::format(
       "another tandrel{} is changing this repository; try again when it has finished, or remove {} if no tandrel runs",
@@ -200,8 +199,7 @@ errors::Status Manager::lockRepository() {
 }
 
 errors::Result<std::string> Manager::RepoName() {
-  errors::Result<std::string> main = MainRepoPath();
-  if (!main.ok()) return main;
+  TRY(MainRepoPath());
   return *facts_->repoName;
 }
 
@@ -240,15 +238,13 @@ errors::Result<std::vector<WorktreeInfo>> Manager::Worktrees() {
 errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
   const Facts& facts = listWorktrees();
   if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
-  errors::Result<std::string> repoName = RepoName();
-  if (!repoName.ok()) return repoName.error();
-  return SessionsFromWorktrees((*facts.worktrees)->Entries(), *repoName, resolvedStore());
+  TRY_ASSIGN(std::string repoName, RepoName());
+  return SessionsFromWorktrees((*facts.worktrees)->Entries(), repoName, resolvedStore());
 }
 
 errors::Result<std::optional<SessionInfo>> Manager::CurrentSession() {
-  errors::Result<std::vector<SessionInfo>> sessions = ListSessions();
-  if (!sessions) return sessions.error();
-  for (SessionInfo& s : *sessions) {
+  TRY_ASSIGN(std::vector<SessionInfo> sessions, ListSessions());
+  for (SessionInfo& s : sessions) {
     if (platform::SamePath(s.Path, folder_)) return std::optional<SessionInfo>(std::move(s));
   }
   return std::optional<SessionInfo>();

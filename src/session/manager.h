@@ -38,7 +38,7 @@ struct SessionRemoval {
   // The removal stopped after the work was stashed, and the stash entry `PutBackFrom`
   // was applied to the session again and dropped (StashCommit is then empty).
   std::string PutBackFrom;
-  // Programs running in the session, which kept it (Failure is set too).
+  // Programs running in the session, which kept it (error is set too).
   std::vector<RunningProcess> Running;
   // The last commit of a branch deleted by force because git counted it unmerged; empty
   // when the branch stays or went as merged.
@@ -47,10 +47,10 @@ struct SessionRemoval {
   // (the trash); empty when the folder was whole or gone.
   std::string TrashFolder;
   // Why the removal stopped. A stash made before the failure is reported all the same.
-  std::optional<errors::Error> Failure;
+  std::optional<errors::Error> error;
   // An interrupt came while the removal ran; the caller starts nothing more.
   bool Interrupted = false;
-  bool ok() const { return !Failure.has_value(); }
+  bool ok() const { return !error.has_value(); }
 };
 
 // Whether the worktree folder at `path` was left halfway by a removal that was killed:
@@ -102,14 +102,14 @@ enum class WorktreeMark {
 struct TargetCheck {
   enum class Verdict {
     MainBranch,   // the repository's main branch, which fanout never rebases
-    Busy,         // a git command waits to be finished there (Error says which)
+    Busy,         // a git command waits to be finished there (error says which)
     Changes,      // uncommitted changes
-    CheckFailed,  // a check could not be made (Error says why)
+    CheckFailed,  // a check could not be made (error says why)
     InTheWay,     // untracked files the rebase would overwrite (Untracked)
     Ready,        // rebased when Behind is more than 0, else up to date
   };
   Verdict Outcome = Verdict::Ready;
-  std::optional<errors::Error> Error;
+  std::optional<errors::Error> error;
   int Behind = 0;             // the source's commits it lacks
   int Own = 0;                // its own commits, which the source lacks
   bool HasUpstream = false;   // its branch has an upstream, so its commits may be pushed

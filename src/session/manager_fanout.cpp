@@ -29,7 +29,7 @@ CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch,
   // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
   if (errors::Status idle = checkIdle(target.Path); !idle.ok()) {
     check.Outcome = Verdict::Busy;
-    check.Error = idle.error();
+    check.error = idle.error();
     return checked;
   }
   if (git::HasUncommittedChanges(target.Path)) {
@@ -41,7 +41,7 @@ CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch,
   errors::Result<git::CommitCounts> counts = git::GetCommitCounts(target.Path, branch);
   if (!counts.ok()) {
     check.Outcome = Verdict::CheckFailed;
-    check.Error = counts.error();
+    check.error = counts.error();
     return checked;
   }
   check.Behind = counts->Behind;
@@ -54,7 +54,7 @@ CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch,
       git::GetRebaseFootprint(target.Path, "refs/heads/" + branch, check.Own > 0);
   if (!footprint.ok()) {
     check.Outcome = Verdict::CheckFailed;
-    check.Error = footprint.error();
+    check.error = footprint.error();
     return checked;
   }
   check.Untracked = git::FootprintInTheWay(target.Path, *footprint);
@@ -98,7 +98,7 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
 }
 
 errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  TRY(lockRepository());
   facts_->forgetState();
   const std::string onto = "refs/heads/" + branch;
   auto known = facts_->footprints.find(target.Path);

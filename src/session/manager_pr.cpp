@@ -24,11 +24,10 @@ errors::Result<bool> Manager::BranchHasCommits(const std::string& branch) {
 }
 
 errors::Result<std::optional<SessionInfo>> Manager::EnclosingSession() {
-  errors::Result<std::vector<SessionInfo>> sessions = ListSessions();
-  if (!sessions) return sessions.error();
+  TRY_ASSIGN(std::vector<SessionInfo> sessions, ListSessions());
   // The innermost: a session may lie inside the main worktree's folder.
   std::optional<SessionInfo> found;
-  for (SessionInfo& s : *sessions) {
+  for (SessionInfo& s : sessions) {
     if (!platform::PathIsWithin(folder_, s.Path)) continue;
     if (!found || s.Path.size() > found->Path.size()) found = std::move(s);
   }

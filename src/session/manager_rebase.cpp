@@ -131,7 +131,7 @@ errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string&
 }
 
 errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  TRY(lockRepository());
   // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
   platform::InterruptScope interrupts;
   // Usually known already: the command asked before it asked for the message.
@@ -156,7 +156,7 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
 }
 
 errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  TRY(lockRepository());
   // The branch itself, whatever its name: never an option, a tag or a file.
   const std::string onto = "refs/heads/" + target.Branch;
   // A detached worktree has no branch; git's refusal of the rebase says so. At our own

@@ -38,14 +38,11 @@ errors::Result<std::string> Manager::prepareSessionFolder(const std::string& ses
   if (sessionName == kMainSessionName) {
     return errors::Error(fmt::format("session name {} is reserved for the main session", sessionName));
   }
-  errors::Result<std::string> repoFolder = repositoryFolder();
-  if (!repoFolder.ok()) return repoFolder.error();
-  errors::Result<std::string> worktreePath = SessionFolder(*repoFolder, sessionName);
-  if (!worktreePath.ok()) return worktreePath.error();
-  if (platform::PathExists(*worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, *worktreePath);
-  errors::Result<std::string> basePath = SessionFolder(*repoFolder, "");
-  if (!basePath.ok()) return basePath.error();
-  if (errors::Status made = platform::MakeDirs(*basePath, 0755); !made.ok()) {
+  TRY_ASSIGN(std::string repoFolder, repositoryFolder());
+  TRY_ASSIGN(std::string worktreePath, SessionFolder(repoFolder, sessionName));
+  if (platform::PathExists(worktreePath)) return errors::WithKind(errors::ErrWorktreeExists, worktreePath);
+  TRY_ASSIGN(std::string basePath, SessionFolder(repoFolder, ""));
+  if (errors::Status made = platform::MakeDirs(basePath, 0755); !made.ok()) {
     return errors::Wrap(made.error(), "failed to create worktree directory");
   }
   return worktreePath;
@@ -53,19 +50,16 @@ errors::Result<std::string> Manager::prepareSessionFolder(const std::string& ses
 
 
 errors::Result<std::string> Manager::repositoryFolder() {
-  errors::Result<std::string> repoName = RepoName();
-  if (!repoName.ok()) return repoName.error();
-  errors::Result<std::string> store = StoreFolder();
-  if (!store.ok()) return store.error();
+  TRY_ASSIGN(std::string repoName, RepoName());
+  TRY_ASSIGN(std::string store, StoreFolder());
   const Facts& facts = listWorktrees();
   if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
-  return ChooseRepositoryFolder(*store, *repoName, *facts_->mainRepoPath, (*facts.worktrees)->Entries());
+  return ChooseRepositoryFolder(store, repoName, *facts_->mainRepoPath, (*facts.worktrees)->Entries());
 }
 
 errors::Status Manager::checkNotCheckedOut(const std::string& branchName) {
-  errors::Result<std::vector<WorktreeInfo>> worktrees = Worktrees();
-  if (!worktrees.ok()) return worktrees.error();
-  for (const WorktreeInfo& wt : *worktrees) {
+  TRY_ASSIGN(std::vector<WorktreeInfo> worktrees, Worktrees());
+  for (const WorktreeInfo& wt : worktrees) {
     if (wt.Branch == branchName) return errors::WithKind(errors::ErrBranchCheckedOut, branchName);
   }
   return {};
@@ -93,13 +87,11 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   }
   if (branches.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
 
-  errors::Result<std::string> worktreePath = prepareSessionFolder(sessionName);
-  if (!worktreePath.ok()) return worktreePath.error();
-  errors::Result<std::string> mainPath = MainRepoPath();
-  if (!mainPath.ok()) return mainPath.error();
+  TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
+  TRY_ASSIGN(std::string mainPath, MainRepoPath());
   // git refuses a branch or a folder that another tandrel made meanwhile.
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
-  git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
+  TRY(lockRepository());
+  git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
   facts_->forgetState();
 
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
@@ -107,7 +99,7 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   platform::InterruptScope interrupts;
   auto undo = [&](bool worktreeMade) -> errors::Error {
     if (worktreeMade) {
-      if (errors::Status removed = worktrees.RemoveClean(*worktreePath); !removed.ok()) {
+      if (errors::Status removed = worktrees.RemoveClean(worktreePath); !removed.ok()) {
         return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
       }
     }
@@ -126,14 +118,14 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
     return created.error();
   }
   if (platform::Interrupted()) return undo(false);
-  if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) {
+  if (errors::Status added = addWorktree(mainPath, worktreePath, branchName); !added.ok()) {
     if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
     (void)branches.Delete(branchName, false);
     return added.error();
   }
   if (platform::Interrupted()) return undo(true);
-  return SessionInfo{sessionName, branchName, *worktreePath};
+  return SessionInfo{sessionName, branchName, worktreePath};
 }
 
 errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchName) {
@@ -148,23 +140,21 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
 
-  if (errors::Status free = checkNotCheckedOut(branchName); !free.ok()) return free.error();
+  TRY(checkNotCheckedOut(branchName));
 
-  errors::Result<std::string> worktreePath = prepareSessionFolder(sessionName);
-  if (!worktreePath.ok()) return worktreePath.error();
-  errors::Result<std::string> mainPath = MainRepoPath();
-  if (!mainPath.ok()) return mainPath.error();
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
+  TRY_ASSIGN(std::string mainPath, MainRepoPath());
+  TRY(lockRepository());
   facts_->forgetState();
-  if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) return added.error();
-  return SessionInfo{sessionName, branchName, *worktreePath};
+  TRY(addWorktree(mainPath, worktreePath, branchName));
+  return SessionInfo{sessionName, branchName, worktreePath};
 }
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) {
   if (errors::Status locked = lockRepository(); !locked.ok()) {
     SessionRemoval refused;
-    refused.Failure = locked.error();
+    refused.error = locked.error();
     return refused;
   }
   // An interrupt lets the git run in progress end: the work it stashed is still told, and
@@ -182,7 +172,7 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   // and git cannot delete its branch from a folder that no longer exists.
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) {
-    removal.Failure = mainPath.error();
+    removal.error = mainPath.error();
     return removal;
   }
   git::BranchManager branches = git::NewBranchManager(*mainPath);
@@ -199,8 +189,8 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   RemovalCheck check;
   if (linked) {
     check = CheckRemovable(sessionPath, *mainPath, lock);
-    if (check.Refusal) {
-      removal.Failure = check.Refusal;
+    if (check.error) {
+      removal.error = check.error;
       removal.Running = check.Running;
       return removal;
     }
@@ -211,18 +201,18 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
     }
   }
   if (platform::Interrupted()) {
-    removal.Failure = errors::Error("interrupted, nothing was removed");
+    removal.error = errors::Error("interrupted, nothing was removed");
     return removal;
   }
 
   if (check.UnfinishedCreation) {
     if (errors::Status unlocked = git::NewWorktreeManager(*mainPath).Unlock(sessionPath); !unlocked.ok()) {
-      removal.Failure = unlocked.error();
+      removal.error = unlocked.error();
       return removal;
     }
   }
   if (errors::Status removed = removeWorktreeFolder(*mainPath, sessionPath, removal); !removed.ok()) {
-    removal.Failure = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
+    removal.error = errors::Error("failed to remove worktree: " + removed.error().Message(), removed.error());
     // After an interrupt the stash is told and nothing more is done.
     if (!platform::Interrupted()) PutWorkBackIfIntact(sessionPath, check.Hidden, removal);
     return removal;
@@ -230,14 +220,14 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   if (!deleteBranch || branchName.empty()) return removal;
   const errors::Error branchStays("interrupted after the worktree was removed, the branch stays");
   if (platform::Interrupted()) {
-    removal.Failure = branchStays;
+    removal.error = branchStays;
     return removal;
   }
 
   errors::Status deleted = branches.Delete(branchName, false);
   if (deleted.ok()) return removal;
   if (platform::Interrupted()) {
-    removal.Failure = branchStays;
+    removal.error = branchStays;
     return removal;
   }
   // The user asked for the branch to go. git's refusal of an unmerged branch comes in the
@@ -245,11 +235,11 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   errors::Result<std::string> tip = branches.GetCommit(branchName);
   errors::Result<bool> merged = branches.IsMerged(branchName);
   if (!tip.ok() || !merged.ok() || *merged) {
-    removal.Failure = deleted.error();
+    removal.error = deleted.error();
     return removal;
   }
   if (errors::Status forced = branches.Delete(branchName, true); !forced.ok()) {
-    removal.Failure = forced.error();
+    removal.error = forced.error();
     return removal;
   }
   removal.DeletedBranchCommit = *tip;
@@ -262,12 +252,10 @@ errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const 
     // git refuses a folder without its .git file. What is left of it may still hold
     // something of the user's: it goes to the trash, and git then forgets a worktree
     // whose folder is gone.
-    errors::Result<std::string> repoName = RepoName();
-    if (!repoName.ok()) return repoName.error();
-    errors::Result<std::string> trash = TrashFolder(*repoName);
-    if (!trash.ok()) return trash.error();
-    if (errors::Status made = platform::MakeDirs(*trash, 0700); !made.ok()) return made;
-    const std::string entry = trashEntry(*trash, platform::BaseName(sessionPath));
+    TRY_ASSIGN(std::string repoName, RepoName());
+    TRY_ASSIGN(std::string trash, TrashFolder(repoName));
+    TRY(platform::MakeDirs(trash, 0700));
+    const std::string entry = trashEntry(trash, platform::BaseName(sessionPath));
     if (errors::Status moved = platform::MoveFolder(sessionPath, entry); !moved.ok()) {
       return errors::Wrap(moved.error(), "failed to move what was left of the session to the trash");
     }
@@ -280,12 +268,12 @@ errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const 
 }
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  TRY(lockRepository());
   errors::Result<std::string> main = MainBranch();
   facts_->forgetState();
   if (!main.ok()) return main.error();
   if (main->empty()) return errors::Error("no main branch to switch to");
-  if (errors::Status switched = git::NewBranchManager(folder_).Switch(*main); !switched.ok()) return switched.error();
+  TRY(git::NewBranchManager(folder_).Switch(*main));
   return *main;
 }
 

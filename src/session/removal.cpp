@@ -77,13 +77,13 @@ RemovalCheck CheckRemovable(const std::string& path, const std::string& mainPath
   errors::Result<std::string> own = git::GetCommonGitDir(path);
   errors::Result<std::string> main = git::GetCommonGitDir(mainPath);
   if (!own.ok() || !main.ok()) {
-    check.Refusal = own.ok() ? main.error() : own.error();
+    check.error = own.ok() ? main.error() : own.error();
     return check;
   }
   errors::Result<std::string> ownReal = platform::RealPath(*own);
   errors::Result<std::string> mainReal = platform::RealPath(*main);
   if (!ownReal.ok() || !mainReal.ok() || !platform::SamePath(*ownReal, *mainReal)) {
-    check.Refusal = errors::Error(fmt::format("{} belongs to another repository ({}); it stays", path, *own));
+    check.error = errors::Error(fmt::format("{} belongs to another repository ({}); it stays", path, *own));
     return check;
   }
 
@@ -92,35 +92,35 @@ RemovalCheck CheckRemovable(const std::string& path, const std::string& mainPath
     if (check.Running.empty()) {
       check.UnfinishedCreation = true;
     } else {
-      check.Refusal = errors::Error(path + " is still being created; it stays");
+      check.error = errors::Error(path + " is still being created; it stays");
     }
     return check;
   }
   if (lock.Locked) {
     std::string reason = lock.Reason.empty() ? "" : fmt::format(" ({})", lock.Reason);
-    check.Refusal = errors::Error(fmt::format("{} is locked{}; unlock it first with: git worktree unlock {}", path,
+    check.error = errors::Error(fmt::format("{} is locked{}; unlock it first with: git worktree unlock {}", path,
                                               reason, utils::ShellWord(path)));
     return check;
   }
 
   check.Running = programsIn({path});
   if (!check.Running.empty()) {
-    check.Refusal = errors::Error("programs are running in " + path);
+    check.error = errors::Error("programs are running in " + path);
     return check;
   }
 
   errors::Result<git::IndexEntries> index = git::ReadIndexEntries(path);
   if (!index.ok()) {
-    check.Refusal = index.error();
+    check.error = index.error();
     return check;
   }
   errors::Result<std::vector<git::SubmoduleWork>> submodules = git::SubmodulesWithWork(path, index->Submodules);
   if (!submodules.ok()) {
-    check.Refusal = submodules.error();
+    check.error = submodules.error();
     return check;
   }
   if (!submodules->empty()) {
-    check.Refusal = submoduleRefusal(*submodules);
+    check.error = submoduleRefusal(*submodules);
     return check;
   }
   // A skip-worktree file that is not on disk is one a sparse checkout leaves out: no edit.
@@ -135,11 +135,11 @@ RemovalCheck CheckRemovable(const std::string& path, const std::string& mainPath
 bool SaveWork(const std::string& path, const std::vector<git::MarkedFile>& hidden, SessionRemoval& removal) {
   // Without their marks, git's status and stash see the edits of the hidden files.
   if (errors::Status unmarked = git::SetMarks(path, hidden, false); !unmarked.ok()) {
-    removal.Failure = unmarked.error();
+    removal.error = unmarked.error();
     return false;
   }
   auto keep = [&](errors::Error why) {
-    removal.Failure = std::move(why);
+    removal.error = std::move(why);
     // What the stash left is still on disk: the marks go back on.
     (void)git::SetMarks(path, hidden, true);
     return false;
@@ -158,10 +158,10 @@ bool UnchangedSinceSave(const std::string& path, const std::vector<git::MarkedFi
   errors::Result<std::vector<std::string>> changed = git::ChangedPaths(path);
   if (changed.ok() && changed->empty()) return true;
   if (!changed.ok()) {
-    removal.Failure = changed.error();
+    removal.error = changed.error();
   } else {
     std::string more = changed->size() > 1 ? fmt::format(" and {} more", changed->size() - 1) : "";
-    removal.Failure = errors::Error(
+    removal.error = errors::Error(
         fmt::format("{}{} changed in {} while its work was being saved; it stays", changed->front(), more, path));
   }
   PutWorkBack(path, hidden, removal);

@@ -16,7 +16,7 @@ namespace session {
 // How a linked worktree stands before its removal.
 struct RemovalCheck {
   // Why it must stay (Running names the programs when they are the reason).
-  std::optional<errors::Error> Refusal;
+  std::optional<errors::Error> error;
   std::vector<RunningProcess> Running;
   // Left locked by a `git worktree add` that never ended: nothing of the user's to save,
   // and the lock is taken off before the removal.
@@ -42,10 +42,10 @@ bool IsAbandonedCreation(const std::string& path, const WorktreeLock& lock);
 RemovalCheck CheckRemovable(const std::string& path, const std::string& mainPath, const WorktreeLock& lock);
 
 // Saves the worktree's uncommitted work, `hidden` files included, in a stash; the stash
-// made is told in `removal`. False, with the Failure set, when the worktree must stay.
+// made is told in `removal`. False, with the error set, when the worktree must stay.
 bool SaveWork(const std::string& path, const std::vector<git::MarkedFile>& hidden, SessionRemoval& removal);
 
-// After the save: false, with the Failure set and the work put back, when something was
+// After the save: false, with the error set and the work put back, when something was
 // written in the worktree since.
 bool UnchangedSinceSave(const std::string& path, const std::vector<git::MarkedFile>& hidden, SessionRemoval& removal);
 

@@ -135,9 +135,8 @@ errors::Result<std::string> TrashFolder(std::string_view repoName) {
 }
 
 errors::Result<std::string> SessionFolder(std::string_view repoFolder, std::string_view slug) {
-  errors::Result<std::string> store = StoreFolder();
-  if (!store.ok()) return store;
-  return platform::JoinPath({*store, repoFolder, slug});
+  TRY_ASSIGN(std::string store, StoreFolder());
+  return platform::JoinPath({store, repoFolder, slug});
 }
 
 std::string ShownSessionFolder(std::string_view repoFolder, std::string_view slug) {

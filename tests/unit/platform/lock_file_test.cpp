@@ -54,7 +54,7 @@ TEST(LockFile, TakenWhenFreeOrLeftBehindWaitedForWhileItsProcessRuns) {
     if (c.existing) WriteFile(path, *c.existing);
     {
       platform::LockAttempt attempt = platform::TakeLockFile(path, 300ms);
-      ASSERT_FALSE(attempt.Failure) << attempt.Failure->Message();
+      ASSERT_FALSE(attempt.error) << attempt.error->Message();
       ASSERT_EQ(attempt.Lock.has_value(), c.taken);
       if (c.taken) {
         EXPECT_EQ(ReadFile(path), self);
@@ -71,9 +71,9 @@ TEST(LockFile, TakenWhenFreeOrLeftBehindWaitedForWhileItsProcessRuns) {
 TEST(LockFile, AFolderThatCannotTakeItIsAFailure) {
   TempDir dir;
   platform::LockAttempt attempt = platform::TakeLockFile(dir / "missing/tandrel.lock", 300ms);
-  ASSERT_TRUE(attempt.Failure);
+  ASSERT_TRUE(attempt.error);
   EXPECT_FALSE(attempt.Lock);
-  EXPECT_NE(attempt.Failure->Message().find("missing/tandrel.lock"), std::string::npos) << attempt.Failure->Message();
+  EXPECT_NE(attempt.error->Message().find("missing/tandrel.lock"), std::string::npos) << attempt.error->Message();
 }
 
 // Every holder leaves the lock behind as a killed process would: naming a process that

@@ -318,7 +318,7 @@ TEST_F(ManagerTest, RemoveSession) {
   // Merged nowhere: git's state, not its message, decides that the deletion is forced.
   GitRecorder git;
   session::SessionRemoval removal = manager.RemoveSession(store("unmerged"), true, "feature/unmerged");
-  ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
+  ASSERT_TRUE(removal.ok()) << removal.error->Message();
   EXPECT_EQ(removal.StashCommit, "");
   EXPECT_EQ(removal.DeletedBranchCommit, tip);
   EXPECT_EQ(git.Take(), plan({"worktree remove --force --end-of-options " + store("unmerged"),
@@ -344,7 +344,7 @@ TEST_F(ManagerTest, RemoveSession) {
   // The folder is gone: nothing to save, and git's refusal stops the removal.
   removal = manager.RemoveSession(store("keep"), true, "feature/keep");
   ASSERT_FALSE(removal.ok());
-  EXPECT_EQ(removal.Failure->Message(),
+  EXPECT_EQ(removal.error->Message(),
             "failed to remove worktree: exit status 128: fatal: '" + store("keep") + "' is not a working tree");
   EXPECT_TRUE(hasBranch("feature/keep"));
   EXPECT_EQ(git.Take().size(), 1u);
@@ -356,7 +356,7 @@ TEST_F(ManagerTest, RemoveSessionStashesUncommittedWorkFirst) {
   repo.Write("new.txt", "untracked\n", store("s"));
   GitRecorder git;
   session::SessionRemoval removal = manager.RemoveSession(store("s"), false, "feature/s");
-  ASSERT_TRUE(removal.ok()) << removal.Failure->Message();
+  ASSERT_TRUE(removal.ok()) << removal.error->Message();
   EXPECT_EQ(removal.StashCommit, repo.Git({"rev-parse", "refs/stash"}));
   const std::string status = "status --porcelain --untracked-files=normal --ignore-submodules=all";
   const std::string common = "rev-parse --path-format=absolute --git-common-dir";
@@ -376,8 +376,8 @@ TEST_F(ManagerTest, RemoveSessionReportsOtherBranchFailures) {
   repo.Git({"worktree", "add", "-q", scratch / "other", "feature/s", "--force"});
   session::SessionRemoval removal = manager.RemoveSession(store("s"), true, "feature/s");
   ASSERT_FALSE(removal.ok());
-  EXPECT_TRUE(removal.Failure->Message().starts_with("failed to delete branch: exit status 1, output: error: "))
-      << removal.Failure->Message();
+  EXPECT_TRUE(removal.error->Message().starts_with("failed to delete branch: exit status 1, output: error: "))
+      << removal.error->Message();
   EXPECT_EQ(removal.DeletedBranchCommit, "");
   EXPECT_FALSE(fs::exists(store("s")));
   EXPECT_TRUE(hasBranch("feature/s"));

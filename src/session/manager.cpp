@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "git/branch.h"
 #include "git/repository.h"
@@ -197,6 +198,17 @@ errors::Status Manager::lockRepository() {
   return errors::Error(fmt::format(
       "another tandrel{} is changing this repository; try again when it has finished, or remove {} if no tandrel runs",
       holder, path));
+}
+
+Manager::Change::Change(Change&& other) noexcept : facts_(std::exchange(other.facts_, nullptr)) {}
+
+Manager::Change::~Change() {
+  if (facts_ != nullptr) facts_->forgetState();
+}
+
+errors::Result<Manager::Change> Manager::beginChange() {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  return Change(*facts_);
 }
 
 errors::Result<std::string> Manager::RepoName() {

@@ -98,8 +98,8 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
 }
 
 errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
-  facts_->forgetState();
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   const std::string onto = "refs/heads/" + branch;
   auto known = facts_->footprints.find(target.Path);
   if (known == facts_->footprints.end()) {

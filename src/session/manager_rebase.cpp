@@ -131,13 +131,13 @@ errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string&
 }
 
 errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
   platform::InterruptScope interrupts;
   // Usually known already: the command asked before it asked for the message.
   bool changed = HasUncommittedChanges(target.Path);
   const std::string root = worktreeRoot();
-  facts_->forgetState();
   if (!changed) return errors::Error("no changes to commit in session");
   git::CommitManager commits = git::NewCommitManager(target.Path);
   if (errors::Status staged = commits.StageAll(); !staged.ok()) {
@@ -156,7 +156,8 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
 }
 
 errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   // The branch itself, whatever its name: never an option, a tag or a file.
   const std::string onto = "refs/heads/" + target.Branch;
   // A detached worktree has no branch; git's refusal of the rebase says so. At our own
@@ -165,7 +166,6 @@ errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
       facts_->folderStatus && facts_->folderStatus->ok() ? (*facts_->folderStatus)->Commit : std::string();
   const bool check = !target.Branch.empty() && (ownCommit.empty() || target.Commit != ownCommit);
   const std::string root = worktreeRoot();
-  facts_->forgetState();
   platform::InterruptScope interrupts;
   return rebaseGuarded(folder_, root, onto, check);
 }

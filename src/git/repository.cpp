@@ -9,6 +9,7 @@
 #include "git/run.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "text/text.h"
 
 namespace git {
@@ -91,6 +92,9 @@ errors::Result<std::string> GetCommonDir(const std::string& dir) {
 
 RepositoryAccess CheckRepositoryAccess(const std::string& dir) {
   RepositoryAccess access;
+  // A git that cannot be started has not answered, so its own failure is what the user
+  // is shown.
+  if (platform::LookPath("git").empty()) return access;
   // The one run that lets git into any folder asks only where the repository is: that
   // reads none of the repository's settings that would run a program.
   if (!Run(dir, OutputMode::Silent, {"-c", "safe.directory=*", "rev-parse", "--git-dir"}).ok()) {

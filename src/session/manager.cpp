@@ -15,7 +15,6 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
-#include "platform/process.h"
 #include "session/manager_facts.h"
 #include "session/removal.h"
 
@@ -137,11 +136,7 @@ std::vector<WorktreeInfo> Manager::OtherWorktrees(const std::vector<WorktreeInfo
 
 errors::Error Manager::firstError(errors::Error err) {
   if (facts_->repositoryKnown) return err;
-  // A git that cannot be started has not answered, so its own failure is what the user
-  // is shown.
-  if (!facts_->access) {
-    facts_->access = platform::LookPath("git").empty() ? git::RepositoryAccess{} : git::CheckRepositoryAccess(folder_);
-  }
+  if (!facts_->access) facts_->access = git::CheckRepositoryAccess(folder_);
   switch (facts_->access->State) {
     case git::RepositoryAccess::Outside: return errors::WithKind(errors::ErrNotInRepository, folder_);
     case git::RepositoryAccess::Refused: return errors::WithKind(errors::ErrUnsafeRepository, facts_->access->Reason);

@@ -10,7 +10,6 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
-#include "platform/process.h"
 #include "session/manager.h"
 #include "session/manager_facts.h"
 #include "session/removal.h"

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "git/branch.h"
+#include "git/own_git_dir.h"
 #include "git/repository.h"
 #include "git/worktree.h"
 #include "platform/env.h"
@@ -58,8 +59,9 @@ std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, cons
   return "";
 }
 
-errors::Status checkIdle(const std::string& path) {
-  errors::Result<git::Operation> waiting = git::GetOperationInProgress(path);
+errors::Status checkIdle(const std::string& path, const std::string& gitDir) {
+  errors::Result<git::Operation> waiting =
+      gitDir.empty() ? git::GetOperationInProgress(path) : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
   if (!waiting.ok()) {
     return errors::Error(
         fmt::format("failed to check {} for an unfinished git command: {}", path, waiting.error().Message()),
@@ -286,7 +288,7 @@ bool Manager::HasUncommittedChanges(const std::string& path) {
 errors::Status Manager::CheckNoOperationInProgress(const std::string& path) {
   auto known = facts_->idle.find(path);
   if (known != facts_->idle.end()) return known->second;
-  return facts_->idle.emplace(path, checkIdle(path)).first->second;
+  return facts_->idle.emplace(path, checkIdle(path, ownGitDir(path))).first->second;
 }
 
 
@@ -330,6 +332,19 @@ std::string Manager::knownCommitOf(const std::string& branch) {
     }
   }
   return "";
+}
+
+std::string Manager::ownGitDir(const std::string& path) {
+  if (!facts_->worktrees || !facts_->worktrees->ok()) return "";
+  // The innermost: a session may lie inside the main worktree's folder.
+  const git::Worktree* holder = nullptr;
+  for (const git::Worktree& wt : (*facts_->worktrees)->Entries()) {
+    if (platform::PathIsWithin(path, wt.Path) && (holder == nullptr || wt.Path.size() > holder->Path.size())) {
+      holder = &wt;
+    }
+  }
+  if (holder == nullptr || holder->Bare) return "";
+  return git::ReadOwnGitDir(std::string(holder->Path));
 }
 
 std::string Manager::worktreeRoot() {

@@ -299,6 +299,10 @@ class Manager {
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();
+  // The own git folder of the listed worktree that holds `path`, read from its .git (no
+  // git run); empty when the list was not read, names no such worktree, or git alone
+  // can tell (see git::ReadOwnGitDir).
+  std::string ownGitDir(const std::string& path);
   // Rebases HEAD of the worktree at `root` onto `revision`, run in `dir` (the worktree or
   // a folder in it), after checking that nothing untracked is in its way (`checkFirst`);
   // after an abort, removes what the rebase wrote that was not there before.

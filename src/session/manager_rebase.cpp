@@ -51,12 +51,10 @@ errors::Error footprintFailed(const errors::Error& err) {
 
 void Manager::ReadRebaseSource() {
   std::optional<errors::Result<git::TrackedStatus>> status;
-  std::optional<errors::Status> idle;
   std::optional<errors::Result<git::WorktreeList>> listed;
   // Independent questions, asked side by side.
   std::vector<std::function<void()>> asks;
   if (!facts_->folderStatus) asks.emplace_back([&] { status = git::GetTrackedStatus(folder_); });
-  if (!facts_->idle.contains(folder_)) asks.emplace_back([&] { idle = checkIdle(folder_); });
   if (!facts_->worktrees) asks.emplace_back([&] { listed = git::NewWorktreeManager(folder_).List(); });
   askSideBySide(asks);
   if (status) {
@@ -67,14 +65,23 @@ void Manager::ReadRebaseSource() {
     if (listed->ok()) facts_->repositoryKnown = true;
     facts_->worktrees = std::move(listed);
   }
-  if (idle) facts_->idle.emplace(folder_, std::move(*idle));
+  // Read in the worktree's git folder, which the list names.
+  if (!facts_->idle.contains(folder_)) (void)CheckNoOperationInProgress(folder_);
 }
 
 void Manager::ReadRebaseTarget(const std::string& path) {
   std::optional<errors::Status> idle;
   std::optional<bool> changes;
   std::vector<std::function<void()>> asks;
-  if (!facts_->idle.contains(path)) asks.emplace_back([&] { idle = checkIdle(path); });
+  const std::string gitDir = ownGitDir(path);
+  if (!facts_->idle.contains(path)) {
+    // Read at once when the worktree's git folder is known: no git run to wait for.
+    if (gitDir.empty()) {
+      asks.emplace_back([&] { idle = checkIdle(path, gitDir); });
+    } else {
+      idle = checkIdle(path, gitDir);
+    }
+  }
   if (!facts_->changes.contains(path)) asks.emplace_back([&] { changes = git::HasUncommittedChanges(path); });
   askSideBySide(asks);
   if (idle) facts_->idle.emplace(path, std::move(*idle));

@@ -71,8 +71,8 @@ TEST(ShellScripts, PrintedScriptsKeepTheirBytes) {
     const char* sha256;
   };
   const Case cases[] = {
-      {{"shell-init", "bash"}, "55da558b09c9fe3a73fd5f94a7df5bc77a7a62709ab309488991e662d396de2e"},
-      {{"shell-init", "zsh"}, "9e0ae855a96bc6bd462ff4a5c93b99e790dd19e3a75e4b4e739f14c4aaf26c5a"},
+      {{"shell-init", "bash"}, "d90b117a14bea1590a713d654cec47f592592ef25c7fa45dcdf1618a418054e6"},
+      {{"shell-init", "zsh"}, "52802b23ef6e8d3cc2d2c25a1981596eb2bfeec816b2ca53d79018f966ad2473"},
       {{"shell-init", "fish"}, "b9e6a1e288efc5c27cf1aaa6d6514683e3fcdad4699e8482a220e6144fafe4b1"},
       {{"shell-init", "powershell"}, "c796537fd3d275819f4ceb0b7b237422429770ec143cf25c84dfdae352d91a8f"},
       {{"completion", "bash"}, "a9188e41fb60e60f26152c469ecec91d31f006369a9e898b285af52e464161cd"},

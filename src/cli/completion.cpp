@@ -9,6 +9,7 @@
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "shell/scripts.h"
 #include "text/text.h"
 
 namespace cli {
@@ -47,11 +48,12 @@ struct ShellScript {
   std::string_view shell, header, body, registration;
 };
 
+// The scripts are src/shell/completion*.<shell>, with @PROG@, @FUNC@ and @DESCRIBE@ filled in.
 constexpr std::array<ShellScript, 4> kShellScripts{{
-    {"bash", texts::kBashScriptHeader, texts::kBashScriptBody, ""},
-    {"zsh", texts::kZshScriptHeader, texts::kZshScriptBody, texts::kZshScriptRegistration},
-    {"fish", texts::kFishScriptHeader, texts::kFishScriptBody, ""},
-    {"powershell", texts::kPowerShellScriptHeader, texts::kPowerShellScriptBody, ""},
+    {"bash", shell::kCompletionHeaderBash, shell::kCompletionBash, ""},
+    {"zsh", shell::kCompletionHeaderZsh, shell::kCompletionZsh, shell::kCompletionRegistrationZsh},
+    {"fish", shell::kCompletionHeaderFish, shell::kCompletionFish, ""},
+    {"powershell", shell::kCompletionHeaderPs1, shell::kCompletionPs1, ""},
 }};
 
 void addShell(Command& completion, const ShellScript& parts) {

@@ -112,9 +112,7 @@ void PlainLine(std::string_view text) {
   write("\n");
 }
 
-void Styled(const Style& style, std::string_view text) {
-  write(style.Render(Visible(text), OutputSink().Profile()));
-}
+void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text), OutputSink().Profile())); }
 
 void Exact(std::string_view text) { writeExact(text); }
 

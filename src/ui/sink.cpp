@@ -52,7 +52,9 @@ StyleEnv StreamSink::Environment() const {
   return env;
 }
 
-bool StreamSink::put(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size(); }
+bool StreamSink::put(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+}
 
 bool StreamSink::flush() { return std::fflush(stream_) == 0 && !std::ferror(stream_); }
 

@@ -15,10 +15,7 @@ errors::Result<bool> HasWorkToSave(const std::string& dir) {
   // work is its own: no stash of `dir` takes it.
   platform::ProcessResult r = Run(dir, OutputMode::Combined,
                                   {"status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=all"});
-  if (!r.ok()) {
-    return errors::Error(
-        fmt::format("failed to check for uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to check for uncommitted changes", r);
   return !text::TrimView(r.output).empty();
 }
 
@@ -41,8 +38,7 @@ StashOutcome StashAll(const std::string& dir, const std::string& message) {
   // A new entry holds the work git took, also when git then fails or leaves work behind.
   if (after != before) outcome.Commit = after;
   if (!r.ok()) {
-    outcome.Failure = errors::Error(
-        fmt::format("failed to save uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
+    outcome.Failure = FailedRun("failed to save uncommitted changes", r);
     return outcome;
   }
   // git also succeeds when it saved nothing, and says so only in the user's language: a

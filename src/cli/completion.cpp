@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "cli/parser.h"
@@ -63,7 +62,7 @@ void addShell(Command& completion, const ShellScript& parts) {
   std::string text = std::string(parts.header) + std::string(parts.body) + std::string(parts.registration);
   c->Run = [text](Command& cmd, const std::vector<std::string>&) {
     std::string out = script(text, RootOf(cmd), !cmd.GetBool(kNoDescriptions));
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    CurrentOutput().Write(out);
   };
   c->AddBoolFlag(std::string(kNoDescriptions), 0, false, std::string(texts::kNoDescriptionsUsage));
   completion.AddCommand(std::move(c));
@@ -165,7 +164,7 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
   std::string out;
   for (const std::string& c : candidates) out += c + "\n";
   out += fmt::format(":{}\n", directive);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  CurrentOutput().Write(out);
 }
 
 }  // namespace

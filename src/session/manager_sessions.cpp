@@ -10,7 +10,6 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
-#include "platform/process.h"
 #include "session/manager.h"
 #include "session/manager_facts.h"
 #include "session/removal.h"
@@ -90,9 +89,8 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
   // git refuses a branch or a folder that another tandrel made meanwhile.
-  TRY(lockRepository());
+  TRY_ASSIGN(Change change, beginChange());
   git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
-  facts_->forgetState();
 
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
@@ -144,17 +142,17 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
 
   TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
-  TRY(lockRepository());
-  facts_->forgetState();
+  TRY_ASSIGN(Change change, beginChange());
   TRY(addWorktree(mainPath, worktreePath, branchName));
   return SessionInfo{sessionName, branchName, worktreePath};
 }
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) {
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) {
     SessionRemoval refused;
-    refused.error = locked.error();
+    refused.error = change.error();
     return refused;
   }
   // An interrupt lets the git run in progress end: the work it stashed is still told, and
@@ -179,7 +177,6 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   const bool linked = platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}));
   // From the list the command read, before the removal makes it stale.
   const WorktreeLock lock = linked ? lockOf(sessionPath) : WorktreeLock{};
-  facts_->forgetState();
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
   // linked worktree has a .git file, and only a linked worktree can be removed: the main
@@ -268,9 +265,8 @@ errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const 
 }
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {
-  TRY(lockRepository());
+  TRY_ASSIGN(Change change, beginChange());
   errors::Result<std::string> main = MainBranch();
-  facts_->forgetState();
   if (!main.ok()) return main.error();
   if (main->empty()) return errors::Error("no main branch to switch to");
   TRY(git::NewBranchManager(folder_).Switch(*main));

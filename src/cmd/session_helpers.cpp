@@ -78,7 +78,7 @@ std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session:
   rows.reserve(sessions.size());
   for (const session::SessionInfo& s : sessions) rows.push_back({s.Name, s.Branch});
   ui::SessionSelector selector = ui::NewSessionSelector(std::move(rows));
-  if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
+  if (errors::Status st = platform::RunTerminalLoop(selector); !st.ok()) {
     ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
     return std::nullopt;
   }

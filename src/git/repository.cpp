@@ -163,9 +163,7 @@ errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
   TrackedStatus status = ParseTrackedStatus(r.output, detachedOrNamedSo);
   if (detachedOrNamedSo) {
     // Rare enough to ask again: a branch may be called "(detached)".
-    errors::Result<std::string> branch = GetCurrentBranch(dir);
-    if (!branch.ok()) return branch.error();
-    status.Branch = *branch;
+    TRY_ASSIGN(status.Branch, GetCurrentBranch(dir));
   }
   return status;
 }
@@ -187,9 +185,8 @@ errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, co
 }
 
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
-  errors::Result<CommitCounts> counts = GetCommitCounts(worktreePath, baseBranch);
-  if (!counts.ok()) return counts.error();
-  return counts->Own - counts->Behind;
+  TRY_ASSIGN(CommitCounts counts, GetCommitCounts(worktreePath, baseBranch));
+  return counts.Own - counts.Behind;
 }
 
 std::string_view OperationCommand(Operation op) {
@@ -258,9 +255,8 @@ std::vector<TreeChange> ParseNameStatus(std::string_view output) {
 }
 
 errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision) {
-  errors::Result<RebaseFootprint> footprint = GetRebaseFootprint(dir, revision, true);
-  if (!footprint.ok()) return footprint.error();
-  return FootprintInTheWay(dir, *footprint);
+  TRY_ASSIGN(RebaseFootprint footprint, GetRebaseFootprint(dir, revision, true));
+  return FootprintInTheWay(dir, footprint);
 }
 
 }  // namespace git

@@ -67,6 +67,21 @@ class Repo:
             args += [branch] if exists else ["-b", branch]
             run_git(self.env, self.path, *args)
 
+    def main_ahead(self):
+        """main one commit ahead of every session, so that each is behind it."""
+        if getattr(self, "before_ahead", None) is None:
+            self.before_ahead = subprocess.run([GIT, "rev-parse", "HEAD"], cwd=self.path, env=self.env, check=True,
+                                               capture_output=True, text=True).stdout.strip()
+            with open(os.path.join(self.path, "AHEAD"), "w") as f:
+                f.write("main moves on\n")
+            run_git(self.env, self.path, "add", "AHEAD")
+            run_git(self.env, self.path, "commit", "-q", "-m", "main moves on")
+
+    def main_back(self):
+        if getattr(self, "before_ahead", None) is not None:
+            run_git(self.env, self.path, "reset", "-q", "--hard", self.before_ahead)
+            self.before_ahead = None
+
     def remove_session(self, name, branch=None):
         if os.path.exists(self.session_path(name)):
             run_git(self.env, self.path, "worktree", "remove", "--force", self.session_path(name))
@@ -92,6 +107,7 @@ def commands(repo):
          lambda: repo.remove_session("gone", "feature/gone")),
         ("rebase", ["rebase", f"feature/{repo.sessions[0]}"], b"", None, None),
         ("fanout-checks", ["fanout"], b"no\n", None, None),
+        ("fanout-behind", ["fanout"], b"no\n", repo.main_ahead, repo.main_back),
     ]
 
 

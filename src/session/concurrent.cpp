@@ -11,8 +11,22 @@
 
 namespace session {
 
+namespace {
+
+// As many threads as the machine has cores, up to kMaxThreads. Each task is mostly a git
+// run that keeps a core busy: more runs side by side than cores only wait their turn,
+// and each extra thread's children cost more CPU time than the same runs one after
+// another.
+size_t threadsThatHelp() {
+  const size_t cores = std::thread::hardware_concurrency();
+  // Not known: two, which helps wherever more than one core is there.
+  return cores == 0 ? 2 : std::min(cores, kMaxThreads);
+}
+
+}  // namespace
+
 void RunInOrder(size_t count, const std::function<void(size_t)>& task, const std::function<void(size_t)>& done) {
-  if (count <= 1) {
+  if (count <= 1 || threadsThatHelp() <= 1) {
     for (size_t i = 0; i < count; ++i) {
       task(i);
       done(i);
@@ -36,7 +50,7 @@ void RunInOrder(size_t count, const std::function<void(size_t)>& task, const std
   };
 
   std::vector<std::thread> threads;
-  for (size_t n = std::min(count, kMaxThreads); threads.size() < n;) {
+  for (size_t n = std::min(count, threadsThatHelp()); threads.size() < n;) {
     try {
       threads.emplace_back(work);
     } catch (const std::system_error&) {

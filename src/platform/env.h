@@ -10,8 +10,6 @@ namespace platform {
 
 // The variable's value; empty text when unset.
 std::string Getenv(const char* name);
-// Whether the variable is set at all (even to empty text).
-bool HasEnv(const char* name);
 // Removes the variable from this process's environment, and so from every child's.
 void Unsetenv(const char* name);
 
@@ -42,10 +40,6 @@ bool IsVirtualTerminalConsole(int fd);
 
 // Whether anything exists at `path` (a status query succeeds; links not followed).
 bool PathExists(const std::string& path);
-
-// The separator of the platform's paths: "/", or "\" on Windows (where "/" is read as
-// a separator too, as git writes its paths with it).
-char PathSeparator();
 
 // Joins path elements with the separator, as the platform's lexical rules do (empty
 // elements skipped).

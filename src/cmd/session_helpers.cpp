@@ -73,7 +73,7 @@ std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::M
   return std::move(*sessions);
 }
 
-std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions) {
+std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session::SessionInfo> sessions) {
   std::vector<ui::SessionRow> rows;
   rows.reserve(sessions.size());
   for (const session::SessionInfo& s : sessions) rows.push_back({s.Name, s.Branch});

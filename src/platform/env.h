@@ -10,6 +10,8 @@ namespace platform {
 
 // The variable's value; empty text when unset.
 std::string Getenv(const char* name);
+// Whether the variable is set at all (even to empty text).
+bool HasEnv(const char* name);
 // Removes the variable from this process's environment, and so from every child's.
 void Unsetenv(const char* name);
 

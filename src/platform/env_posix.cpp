@@ -16,6 +16,8 @@ std::string Getenv(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
+bool HasEnv(const char* name) { return std::getenv(name) != nullptr; }
+
 void Unsetenv(const char* name) { ::unsetenv(name); }
 
 errors::Result<std::string> HomeDir() {

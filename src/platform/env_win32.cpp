@@ -36,6 +36,12 @@ std::string Getenv(const char* name) {
   return Narrow(value);
 }
 
+bool HasEnv(const char* name) {
+  std::wstring wname = Widen(name);
+  if (::GetEnvironmentVariableW(wname.c_str(), nullptr, 0) > 0) return true;
+  return ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
 void Unsetenv(const char* name) { ::SetEnvironmentVariableW(Widen(name).c_str(), nullptr); }
 
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {

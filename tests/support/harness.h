@@ -14,9 +14,6 @@ namespace testing_support {
 // The separator the platform joins paths with: "/", or "\" on Windows.
 char PathSeparator();
 
-// Whether the variable is set in this process at all (even to empty text).
-bool HasEnv(const std::string& name);
-
 // A fresh folder under $TMPDIR (real path, no links), deleted when the test passed and
 // kept when it failed.
 class TempDir {

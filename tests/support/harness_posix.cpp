@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 std::string TandrelBin() { return TANDREL_BIN; }
 
-bool HasEnv(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
-
 std::string BesideTestProgram(const std::string& name) {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

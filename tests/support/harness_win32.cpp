@@ -70,12 +70,6 @@ std::string BesideTestProgram(const std::string& name) {
 // are not the test's: it is found from the test program instead, one folder up.
 std::string TandrelBin() { return BesideTestProgram("..\\tandrel.exe"); }
 
-bool HasEnv(const std::string& name) {
-  std::wstring wname = platform::Widen(name);
-  if (::GetEnvironmentVariableW(wname.c_str(), nullptr, 0) > 0) return true;
-  return ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-}
-
 TempDir::TempDir() {
   // TANDREL_TEST_TMP lets a run keep its folders where another system can reach them
   // (under Wine: a folder of the Linux side, so git sees the same paths).

@@ -17,7 +17,7 @@ ScopedEnv::~ScopedEnv() {
 
 void ScopedEnv::Set(const std::string& name, std::optional<std::string> value) {
   std::optional<std::string> old;
-  if (HasEnv(name)) old = platform::Getenv(name.c_str());
+  if (platform::HasEnv(name.c_str())) old = platform::Getenv(name.c_str());
   saved_.emplace_back(name, old);
   platform::SetEnv(name, value);
 }

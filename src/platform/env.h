@@ -43,10 +43,6 @@ bool IsVirtualTerminalConsole(int fd);
 // Whether anything exists at `path` (a status query succeeds; links not followed).
 bool PathExists(const std::string& path);
 
-// The separator of the platform's paths: "/", or "\" on Windows (where "/" is read as
-// a separator too, as git writes its paths with it).
-char PathSeparator();
-
 // Joins path elements with the separator, as the platform's lexical rules do (empty
 // elements skipped).
 std::string JoinPath(std::initializer_list<std::string_view> parts);

@@ -49,8 +49,6 @@ std::string withPlatformSeparators(std::string_view path) {
 
 }  // namespace
 
-char PathSeparator() { return kSeparator; }
-
 std::string JoinPath(std::initializer_list<std::string_view> parts) {
   std::string joined;
   for (std::string_view p : parts) {

@@ -9,26 +9,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/keys.h"
-#include "platform/renderer.h"
 #include "platform/terminal.h"
+#include "platform/terminal_core.h"
 #include "text/text.h"
 
 namespace platform {
 namespace {
-
-// How long the bytes of one escape sequence may lie apart before a lone ESC counts as
-// the Escape key.
-constexpr int kEscapeTimeoutMs = 100;
-// Keys handled before the view is drawn again, so a held key never starves drawing.
-constexpr int kMaxBytesPerDraw = 4096;
-
-// How long a paste may fall silent before it counts as ended though its end marker never
-// came: longer than the gaps within one paste, short enough that keys soon work again.
-constexpr int kPasteSilenceMs = 500;
 
 // Interrupts (SIGINT, SIGTERM, SIGHUP, SIGQUIT), a resize, a stop and a continue.
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
@@ -211,19 +199,15 @@ class TerminalSession {
       rawOn_ = true;
     }
     if (control_) {
-      // Hidden cursor, no line wrapping (a long row must stay one line, or redrawing
-      // would miscount), and bracketed paste when the keys come from the terminal.
-      std::string setup = "\x1b[?25l\x1b[?7l";
-      if (inTty_) setup += "\x1b[?2004h";
       ::fflush(stdout);
-      writeAll(1, setup);
+      writeAll(1, TakeOverSequence(inTty_));
       controlOn_ = true;
     }
     return {};
   }
 
   void leave() {
-    if (controlOn_) writeAll(1, std::string(inTty_ ? "\x1b[?2004l" : "") + "\x1b[?7h\x1b[?25h");
+    if (controlOn_) writeAll(1, GiveBackSequence(inTty_));
     controlOn_ = false;
     if (rawOn_) ::tcsetattr(0, TCSADRAIN, &savedTermios_);
     rawOn_ = false;
@@ -242,141 +226,114 @@ class TerminalSession {
   bool controlOn_ = false;
 };
 
+// Tells the loop the terminal's size after a resize.
+void tellSize(LoopCore& loop) {
+  struct winsize ws {};
+  int width = ::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
+  loop.Resize(width, terminalHeight());
+}
+
+// Stops the process, the list cleared while the shell has the terminal and drawn anew
+// where the cursor is once continued. Signals that came meanwhile are added to `got`.
+errors::Status stop(LoopCore& loop, TerminalSession& session, Signals& got, bool typed) {
+  if (errors::Status st = loop.ClearForStop(); !st.ok()) return st;
+  errors::Status back = session.Suspend(typed);
+  loop.Restart();
+  if (!back.ok()) return loop.Fail(back.error());
+  // The continue that woke us is handled; anything else that came meanwhile counts.
+  Signals meanwhile = session.TakeSignals();
+  got.resize = got.resize || meanwhile.resize;
+  if (meanwhile.interrupt != 0) got.interrupt = meanwhile.interrupt;
+  got.resumed = false;
+  return {};
+}
+
+// Acts on what the signal handler reported, or on a ctrl+z typed; an error ends the loop.
+errors::Status act(LoopCore& loop, TerminalSession& session, Signals got, bool typed) {
+  if (got.stop) {
+    if (errors::Status st = stop(loop, session, got, typed); !st.ok()) return st;
+  }
+  if (got.resumed) {
+    errors::Status back = session.Resume();
+    loop.Restart();
+    if (!back.ok()) return loop.Fail(back.error());
+  }
+  if (got.resize) tellSize(loop);
+  if (got.interrupt != 0) return loop.Fail(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
+  return {};
+}
+
+// Reads the keys waiting on standard input. One byte at a time, so nothing past the
+// chosen key is taken from standard input: what follows stays for the command run
+// afterwards. True at end of input, a terminal that hung up included.
+errors::Result<bool> readKeys(LoopCore& loop) {
+  for (int taken = 0; !loop.Done() && !loop.StopTyped() && taken < kMaxReadsPerDraw; ++taken) {
+    char byte;
+    ssize_t n = ::read(0, &byte, 1);
+    if (n == 1) {
+      loop.Feed(std::string_view(&byte, 1));
+    } else if (n == 0 || (n < 0 && errno == EIO)) {
+      return true;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN) {
+      break;
+    } else {
+      return errors::Error("failed to read input: " + errnoText(errno));
+    }
+    pollfd more{0, POLLIN, 0};
+    if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 errors::Status RunTerminalLoop(Model& model) {
   const bool inTty = ::isatty(0) == 1;
-  const bool outTty = ::isatty(1) == 1;
-  // Cursor movement only makes sense when a terminal shows the output: directly, or
-  // through a pipe under the shell wrapper, whose keys come from the terminal. A dumb
-  // terminal (an editor's shell buffer) shows the sequences as garbage.
-  const char* term = std::getenv("TERM");
-  const bool control = (inTty || outTty) && !(term != nullptr && std::string_view(term) == "dumb");
-
+  const bool control = DrawsInPlace(inTty, ::isatty(1) == 1);
   // Without standard input there are no keys, and its number would go to the next file opened.
   if (::fcntl(0, F_GETFD) < 0) return errors::Error("standard input is closed");
 
   std::fflush(stdout);
   TerminalSession session;
   if (errors::Status st = session.Setup(inTty, control); !st.ok()) return st;
+  // Keys that do not come from a terminal are only bytes: a ctrl+z among them is the model's.
+  LoopCore loop(
+      model, [](std::string_view bytes) { return writeAll(1, bytes); }, [] { return errnoText(errno); }, control,
+      inTty);
+  if (control) loop.SetHeight(terminalHeight());
 
-  Renderer renderer([](std::string_view bytes) { return writeAll(1, bytes); }, control);
-  int height = control ? terminalHeight() : 0;
-  KeyDecoder decoder;
-  bool done = model.Init() == LoopAction::Quit;
   bool endOfInput = false;
-  // A ctrl+z read from the terminal, to be acted on before any further key is read.
-  bool stopTyped = false;
-
-  auto deliver = [&](const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      if (done || stopTyped) return;
-      // Raw mode turns the terminal's suspend key into a byte: it stops us as it would
-      // stop any other program, and the model never sees it. Keys that do not come from
-      // a terminal are only bytes.
-      if (inTty && key == "ctrl+z") {
-        stopTyped = true;
-        return;
-      }
-      Event event;
-      event.key = key;
-      if (model.Update(event) == LoopAction::Quit) done = true;
-    }
-  };
-  auto outputGone = [] { return errors::Error("failed to draw: " + errnoText(errno)); };
-  // Clears the list before the caller reports the error.
-  auto leave = [&](errors::Error err) -> errors::Status {
-    renderer.Draw("");
-    renderer.Finish();
-    return err;
-  };
-  // Acts on what the signal handler reported, or on a ctrl+z typed; an error ends the loop.
-  auto act = [&](Signals got, bool typed) -> errors::Status {
-    if (got.stop) {
-      // The list goes while the shell has the terminal, and is drawn anew where the
-      // cursor is once continued.
-      if (!renderer.Draw("")) return outputGone();
-      errors::Status back = session.Suspend(typed);
-      renderer.Restart();
-      if (!back.ok()) return leave(back.error());
-      // The continue that woke us is handled; anything else that came meanwhile counts.
-      Signals meanwhile = session.TakeSignals();
-      got.resize = got.resize || meanwhile.resize;
-      if (meanwhile.interrupt != 0) got.interrupt = meanwhile.interrupt;
-      got.resumed = false;
-    }
-    if (got.resumed) {
-      errors::Status back = session.Resume();
-      renderer.Restart();
-      if (!back.ok()) return leave(back.error());
-    }
-    if (got.resize) {
-      height = terminalHeight();
-      Event resize;
-      resize.type = Event::Type::Resize;
-      resize.height = height;
-      struct winsize ws {};
-      if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
-      if (model.Update(resize) == LoopAction::Quit) done = true;
-    }
-    if (got.interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
-    return {};
-  };
-
-  while (!done && !endOfInput) {
-    if (!renderer.Draw(model.ViewFor(height))) return outputGone();
-
+  while (!loop.Done() && !endOfInput) {
+    if (errors::Status st = loop.Draw(); !st.ok()) return st;
     pollfd fds[2] = {{0, POLLIN, 0}, {session.SignalFd(), POLLIN, 0}};
-    int timeout = !decoder.Pending() ? -1 : decoder.InPaste() ? kPasteSilenceMs : kEscapeTimeoutMs;
-    int ready = ::poll(fds, 2, timeout);
+    int ready = ::poll(fds, 2, loop.InputTimeoutMs());
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return leave(errors::Error("failed to read input: " + errnoText(errno)));
+      return loop.Fail(errors::Error("failed to read input: " + errnoText(errno)));
     }
     if (ready == 0) {
-      deliver(decoder.Flush());
+      loop.Flush();
       continue;
     }
-
     if (fds[1].revents & POLLIN) {
-      if (errors::Status st = act(session.TakeSignals(), false); !st.ok()) return st;
+      if (errors::Status st = act(loop, session, session.TakeSignals(), false); !st.ok()) return st;
     }
-
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-      // One byte at a time, so nothing past the chosen key is taken from standard input:
-      // what follows stays for the command run afterwards.
-      for (int taken = 0; !done && !stopTyped && taken < kMaxBytesPerDraw; ++taken) {
-        char byte;
-        ssize_t n = ::read(0, &byte, 1);
-        if (n == 1) {
-          deliver(decoder.Feed(std::string_view(&byte, 1)));
-        } else if (n == 0 || (n < 0 && errno == EIO)) {
-          endOfInput = true;  // also a terminal that hung up
-          break;
-        } else if (errno == EINTR) {
-          continue;
-        } else if (errno == EAGAIN) {
-          break;
-        } else {
-          return leave(errors::Error("failed to read input: " + errnoText(errno)));
-        }
-        pollfd more{0, POLLIN, 0};
-        if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
-      }
-      if (endOfInput) deliver(decoder.Flush());
+      errors::Result<bool> ended = readKeys(loop);
+      if (!ended.ok()) return loop.Fail(ended.error());
+      endOfInput = *ended;
+      if (endOfInput) loop.Flush();
     }
-    if (stopTyped) {
-      stopTyped = false;
+    if (loop.StopTyped()) {
+      loop.ClearStop();
       Signals typed;
       typed.stop = true;
-      if (errors::Status st = act(typed, true); !st.ok()) return st;
+      if (errors::Status st = act(loop, session, typed, true); !st.ok()) return st;
     }
   }
-
-  // End of input without a choice leaves like a quit: the list goes away.
-  if (!renderer.Draw(done ? model.ViewFor(height) : "")) return outputGone();
-  renderer.Finish();
-  return {};
+  return loop.Finish();
 }
 
 }  // namespace platform

@@ -7,23 +7,15 @@
 #include <cstdio>
 
 #include "platform/env.h"
-#include "platform/keys.h"
-#include "platform/renderer.h"
 #include "platform/terminal.h"
+#include "platform/terminal_core.h"
 #include "platform/text_win32.h"
 
 namespace platform {
 namespace {
 
-// How long the bytes of one escape sequence may lie apart before a lone ESC counts as
-// the Escape key.
-constexpr DWORD kEscapeTimeoutMs = 100;
-// How long a paste may fall silent before it counts as ended without its end marker.
-constexpr DWORD kPasteSilenceMs = 500;
 // How often a pipe is looked at for input; a pipe cannot be waited on.
 constexpr DWORD kPipePollMs = 10;
-// Keys handled before the view is drawn again, so a held key never starves drawing.
-constexpr int kMaxKeysPerDraw = 4096;
 
 // Shared with the console control handler, which runs on a thread of its own.
 HANDLE gInterruptEvent = nullptr;
@@ -177,12 +169,8 @@ class ConsoleSession {
       }
     }
     if (control) {
-      // Hidden cursor and no line wrapping (a long row must stay one line, or redrawing
-      // would miscount); bracketed paste when the keys come from the console.
-      std::string setup = "\x1b[?25l\x1b[?7l";
-      if (inConsole) setup += "\x1b[?2004h";
       std::fflush(stdout);
-      writeAll(out, setup);
+      writeAll(out, TakeOverSequence(inConsole));
       controlOut_ = out;
       pasteOn_ = inConsole;
     }
@@ -190,7 +178,7 @@ class ConsoleSession {
   }
 
   ~ConsoleSession() {
-    if (controlOut_ != nullptr) writeAll(controlOut_, std::string(pasteOn_ ? "\x1b[?2004l" : "") + "\x1b[?7h\x1b[?25h");
+    if (controlOut_ != nullptr) writeAll(controlOut_, GiveBackSequence(pasteOn_));
     restoreModes();
     if (handlerInstalled_) ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     if (gInterruptEvent != nullptr) ::CloseHandle(gInterruptEvent);
@@ -205,6 +193,133 @@ class ConsoleSession {
 
 bool interrupted() { return ::WaitForSingleObject(gInterruptEvent, 0) == WAIT_OBJECT_0; }
 
+errors::Error interruption() { return errors::Error(interruptText(gInterruptType)); }
+
+errors::Error readFailure(DWORD err) { return errors::Error("failed to read input: " + SystemMessage(err)); }
+
+// Tells the loop the console's size after a resize.
+void tellSize(LoopCore& loop) {
+  Size size = consoleSize();
+  loop.Resize(size.width, size.height);
+}
+
+// Reads what waits on the console, one record at a time, so nothing past the chosen key
+// is taken: what follows stays for the command run afterwards.
+errors::Status readConsoleRecords(LoopCore& loop, HANDLE in, KeyBytes& keyBytes) {
+  for (int taken = 0; !loop.Done() && taken < kMaxReadsPerDraw; ++taken) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (!::ReadConsoleInputW(in, &record, 1, &n)) return readFailure(::GetLastError());
+    if (n == 0) break;
+    if (record.EventType == KEY_EVENT) {
+      std::string bytes = keyBytes.FromRecord(record.Event.KeyEvent);
+      if (!bytes.empty()) loop.Feed(bytes);
+    } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      tellSize(loop);
+    }
+    DWORD pending = 0;
+    if (!::GetNumberOfConsoleInputEvents(in, &pending) || pending == 0) break;
+  }
+  return {};
+}
+
+// Waits for the console's input, or an interrupt, and reads what came.
+errors::Status readConsole(LoopCore& loop, HANDLE in, KeyBytes& keyBytes, DWORD timeout) {
+  HANDLE waitFor[2] = {in, gInterruptEvent};
+  DWORD ready = ::WaitForMultipleObjects(2, waitFor, FALSE, timeout);
+  if (ready == WAIT_TIMEOUT) {
+    loop.Flush();
+    return {};
+  }
+  if (ready == WAIT_OBJECT_0 + 1) {
+    // The console turns ctrl-c into an event rather than a key: it is the same key a
+    // POSIX terminal hands over, and the model leaves on it as it does there.
+    if (gInterruptType != CTRL_C_EVENT) return interruption();
+    ::ResetEvent(gInterruptEvent);
+    loop.Feed("\x03");
+    return {};
+  }
+  if (ready != WAIT_OBJECT_0) return readFailure(::GetLastError());
+  return readConsoleRecords(loop, in, keyBytes);
+}
+
+// Standard input that is not a console: a pipe (the keys of a test, or a Cygwin or MSYS
+// terminal) or a file.
+class StreamInput {
+ public:
+  explicit StreamInput(HANDLE in) : in_(in), type_(::GetFileType(in)), peekable_(type_ == FILE_TYPE_PIPE) {}
+
+  // Waits for bytes where the pipe can be looked at, and reads them. True at end of input.
+  errors::Result<bool> Read(LoopCore& loop, DWORD timeout) {
+    if (peekable_) {
+      Peek peek = waitForBytes(timeout);
+      if (interrupted()) return interruption();
+      if (peek != Peek::Bytes) {
+        loop.Flush();
+        return peek == Peek::Ended;
+      }
+    }
+    errors::Result<bool> ended = readBytes(loop);
+    if (!ended.ok()) return ended;
+    if (*ended) loop.Flush();
+    if (interrupted()) return interruption();
+    return ended;
+  }
+
+ private:
+  enum class Peek { Bytes, Nothing, Ended };
+
+  // A pipe cannot be waited on: it is looked at in short steps, so an interrupt and the
+  // escape timeout still count. Bytes also when the pipe could not be looked at, which
+  // leaves the reading to ReadFile.
+  Peek waitForBytes(DWORD timeout) {
+    DWORD waited = 0;
+    for (;;) {
+      DWORD available = 0;
+      if (!::PeekNamedPipe(in_, nullptr, 0, nullptr, &available, nullptr)) {
+        // Its writer is gone; any other failure leaves the reading to ReadFile.
+        if (::GetLastError() == ERROR_BROKEN_PIPE) return Peek::Ended;
+        peekable_ = false;
+        return Peek::Bytes;
+      }
+      if (available > 0) return Peek::Bytes;
+      if (interrupted() || (timeout != INFINITE && waited >= timeout)) return Peek::Nothing;
+      ::WaitForSingleObject(gInterruptEvent, kPipePollMs);
+      waited += kPipePollMs;
+    }
+  }
+
+  // One byte at a time, so nothing past the chosen key is taken from standard input.
+  // True at end of input.
+  errors::Result<bool> readBytes(LoopCore& loop) {
+    for (int taken = 0; !loop.Done() && taken < kMaxReadsPerDraw; ++taken) {
+      char byte;
+      DWORD n = 0;
+      if (!::ReadFile(in_, &byte, 1, &n, nullptr)) {
+        DWORD err = ::GetLastError();
+        if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return true;
+        return readFailure(err);
+      }
+      if (n == 0) return true;
+      loop.Feed(std::string_view(&byte, 1));
+      // A file never keeps us waiting, and a pipe that cannot be looked at leaves no
+      // other way: their keys are read on, as from a pipe that holds more, so the list
+      // is drawn once for them as on other systems.
+      if (type_ == FILE_TYPE_DISK || (type_ == FILE_TYPE_PIPE && !peekable_)) continue;
+      if (type_ != FILE_TYPE_PIPE) break;
+      DWORD available = 0;
+      if (!::PeekNamedPipe(in_, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+    }
+    return false;
+  }
+
+  HANDLE in_;
+  DWORD type_;
+  // A pipe that cannot be looked at (Wine hands a Linux pipe over as one) is read like a
+  // file: each byte waited for.
+  bool peekable_;
+};
+
 }  // namespace
 
 errors::Status RunTerminalLoop(Model& model) {
@@ -215,159 +330,35 @@ errors::Status RunTerminalLoop(Model& model) {
   DWORD mode = 0;
   const bool inConsole = ::GetConsoleMode(in, &mode) != 0;
   const bool outConsole = out != nullptr && ::GetConsoleMode(out, &mode) != 0;
-  const DWORD inType = ::GetFileType(in);
-  // Cursor movement only makes sense when a terminal shows the output: the console, a
-  // Cygwin or MSYS terminal, or a pipe to one under the shell wrapper whose keys come
-  // from the console. A dumb terminal shows the sequences as garbage.
-  const bool control = (inConsole || IsTerminal(1)) && Getenv("TERM") != "dumb";
+  // The console shows the output, or a Cygwin or MSYS terminal does (a pipe to it under
+  // the shell wrapper, whose keys come from the console, counts too).
+  const bool control = DrawsInPlace(inConsole, IsTerminal(1));
 
   std::fflush(stdout);
   ConsoleSession session;
   if (errors::Status st = session.Setup(in, inConsole, out, outConsole, control); !st.ok()) return st;
-
-  Renderer renderer([out](std::string_view bytes) { return out != nullptr && writeAll(out, bytes); }, control);
-  Size size = control ? consoleSize() : Size{};
-  KeyDecoder decoder;
+  // Windows has no job control: a ctrl+z is the model's key like any other.
+  LoopCore loop(
+      model, [out](std::string_view bytes) { return out != nullptr && writeAll(out, bytes); },
+      [] { return SystemMessage(::GetLastError()); }, control, false);
+  if (control) loop.SetHeight(consoleSize().height);
   KeyBytes keyBytes;
-  bool done = model.Init() == LoopAction::Quit;
+  StreamInput stream(in);
+
   bool endOfInput = false;
-  // A pipe that cannot be looked at (Wine hands a Linux pipe over as one) is read like a
-  // file: each byte waited for.
-  bool peekable = inType == FILE_TYPE_PIPE;
-
-  auto deliver = [&](const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      if (done) return;
-      Event event;
-      event.key = key;
-      if (model.Update(event) == LoopAction::Quit) done = true;
-    }
-  };
-  auto outputGone = [] { return errors::Error("failed to draw: " + SystemMessage(::GetLastError())); };
-  // Clears the list before the caller reports the error.
-  auto leave = [&](errors::Error err) -> errors::Status {
-    renderer.Draw("");
-    renderer.Finish();
-    return err;
-  };
-  auto resize = [&]() {
-    size = consoleSize();
-    Event event;
-    event.type = Event::Type::Resize;
-    event.width = size.width;
-    event.height = size.height;
-    if (model.Update(event) == LoopAction::Quit) done = true;
-  };
-
-  while (!done && !endOfInput) {
-    if (!renderer.Draw(model.ViewFor(size.height))) return outputGone();
-    const DWORD timeout = !decoder.Pending() ? INFINITE : decoder.InPaste() ? kPasteSilenceMs : kEscapeTimeoutMs;
-
+  while (!loop.Done() && !endOfInput) {
+    if (errors::Status st = loop.Draw(); !st.ok()) return st;
+    const int waitMs = loop.InputTimeoutMs();
+    const DWORD timeout = waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs);
     if (inConsole) {
-      HANDLE waitFor[2] = {in, gInterruptEvent};
-      DWORD ready = ::WaitForMultipleObjects(2, waitFor, FALSE, timeout);
-      if (ready == WAIT_TIMEOUT) {
-        deliver(decoder.Flush());
-        continue;
-      }
-      if (ready == WAIT_OBJECT_0 + 1) {
-        // The console turns ctrl-c into an event rather than a key: it is the same key a
-        // POSIX terminal hands over, and the model leaves on it as it does there.
-        if (gInterruptType == CTRL_C_EVENT) {
-          ::ResetEvent(gInterruptEvent);
-          deliver(decoder.Feed("\x03"));
-          continue;
-        }
-        return leave(errors::Error(interruptText(gInterruptType)));
-      }
-      if (ready != WAIT_OBJECT_0) return leave(errors::Error("failed to read input: " + SystemMessage(::GetLastError())));
-      // One record at a time, so nothing past the chosen key is taken: what follows stays
-      // for the command run afterwards.
-      for (int taken = 0; !done && taken < kMaxKeysPerDraw; ++taken) {
-        INPUT_RECORD record;
-        DWORD n = 0;
-        if (!::ReadConsoleInputW(in, &record, 1, &n)) {
-          return leave(errors::Error("failed to read input: " + SystemMessage(::GetLastError())));
-        }
-        if (n == 0) break;
-        if (record.EventType == KEY_EVENT) {
-          std::string bytes = keyBytes.FromRecord(record.Event.KeyEvent);
-          if (!bytes.empty()) deliver(decoder.Feed(bytes));
-        } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-          resize();
-        }
-        DWORD pending = 0;
-        if (!::GetNumberOfConsoleInputEvents(in, &pending) || pending == 0) break;
-      }
+      if (errors::Status st = readConsole(loop, in, keyBytes, timeout); !st.ok()) return loop.Fail(st.error());
       continue;
     }
-
-    // A pipe (the keys of a test, or a Cygwin or MSYS terminal) cannot be waited on:
-    // look at it in short steps, so an interrupt and the escape timeout still count.
-    if (peekable) {
-      DWORD waited = 0;
-      DWORD available = 0;
-      bool broken = false;
-      for (;;) {
-        if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
-          // Its writer is gone; any other failure leaves the reading to ReadFile.
-          if (::GetLastError() == ERROR_BROKEN_PIPE) {
-            broken = true;
-          } else {
-            peekable = false;
-          }
-          break;
-        }
-        if (available > 0 || interrupted()) break;
-        if (timeout != INFINITE && waited >= timeout) break;
-        ::WaitForSingleObject(gInterruptEvent, kPipePollMs);
-        waited += kPipePollMs;
-      }
-      if (interrupted()) return leave(errors::Error(interruptText(gInterruptType)));
-      if (broken) {
-        endOfInput = true;
-        deliver(decoder.Flush());
-        break;
-      }
-      if (peekable && available == 0) {
-        deliver(decoder.Flush());
-        continue;
-      }
-    }
-
-    // One byte at a time, so nothing past the chosen key is taken from standard input.
-    for (int taken = 0; !done && taken < kMaxKeysPerDraw; ++taken) {
-      char byte;
-      DWORD n = 0;
-      if (!::ReadFile(in, &byte, 1, &n, nullptr)) {
-        DWORD err = ::GetLastError();
-        if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) {
-          endOfInput = true;
-          break;
-        }
-        return leave(errors::Error("failed to read input: " + SystemMessage(err)));
-      }
-      if (n == 0) {
-        endOfInput = true;
-        break;
-      }
-      deliver(decoder.Feed(std::string_view(&byte, 1)));
-      // A file never keeps us waiting, and a pipe that cannot be looked at leaves no
-      // other way: their keys are read on, as from a pipe that holds more, so the list
-      // is drawn once for them as on other systems.
-      if (inType == FILE_TYPE_DISK || (inType == FILE_TYPE_PIPE && !peekable)) continue;
-      if (inType != FILE_TYPE_PIPE) break;
-      DWORD available = 0;
-      if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
-    }
-    if (endOfInput) deliver(decoder.Flush());
-    if (interrupted()) return leave(errors::Error(interruptText(gInterruptType)));
+    errors::Result<bool> ended = stream.Read(loop, timeout);
+    if (!ended.ok()) return loop.Fail(ended.error());
+    endOfInput = *ended;
   }
-
-  // End of input without a choice leaves like a quit: the list goes away.
-  if (!renderer.Draw(done ? model.ViewFor(size.height) : "")) return outputGone();
-  renderer.Finish();
-  return {};
+  return loop.Finish();
 }
 
 }  // namespace platform

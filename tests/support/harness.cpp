@@ -60,6 +60,12 @@ std::string TestEnv::Git(const std::string& dir, const std::vector<std::string>&
   return out;
 }
 
+char PathSeparator() {
+  // Taken from the platform's own rules, so paths the tests write match the ones it makes.
+  static const char separator = platform::JoinPath({"a", "b"})[1];
+  return separator;
+}
+
 Repo::Repo(const TestEnv& env, const std::string& name) : env_(env) {
   path_ = tmp_ / name;
   fs::create_directories(path_);
@@ -69,7 +75,7 @@ Repo::Repo(const TestEnv& env, const std::string& name) : env_(env) {
 }
 
 void Repo::Write(const std::string& rel, const std::string& content, const std::string& dir) const {
-  WriteFile((dir.empty() ? path_ : dir) + platform::PathSeparator() + rel, content);
+  WriteFile((dir.empty() ? path_ : dir) + PathSeparator() + rel, content);
 }
 
 void Repo::Commit(const std::string& message, const std::string& dir) const {

@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// The separator the platform joins paths with: "/", or "\" on Windows.
+char PathSeparator();
+
 // A fresh folder under $TMPDIR (real path, no links), deleted when the test passed and
 // kept when it failed.
 class TempDir {
@@ -20,7 +23,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(std::string_view rel) const { return path_ + platform::PathSeparator() + std::string(rel); }
+  std::string operator/(std::string_view rel) const { return path_ + PathSeparator() + std::string(rel); }
 
  private:
   std::string path_;

@@ -8,7 +8,7 @@ namespace testing_support {
 
 std::string StorePath(const TestEnv& env, const std::string& repoName, const std::string& slug) {
   std::string base = platform::JoinPath({env.home(), ".tandrel", "worktrees", repoName});
-  return slug.empty() ? base : base + platform::PathSeparator() + slug;
+  return slug.empty() ? base : base + PathSeparator() + slug;
 }
 
 std::string AddSession(const TestEnv& env, const Repo& repo, const std::string& slug, const std::string& branch) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(WindowsPaths, JoinAndClean) {
   }
   EXPECT_EQ(platform::JoinPath({"C:\\Users\\u", ".tandrel", "worktrees", "proj", "fix-login"}),
             "C:\\Users\\u\\.tandrel\\worktrees\\proj\\fix-login");
-  EXPECT_EQ(platform::PathSeparator(), '\\');
+  EXPECT_EQ(testing_support::PathSeparator(), '\\');
 }
 
 TEST(WindowsPaths, ElementsAndRoots) {

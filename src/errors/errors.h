@@ -111,6 +111,17 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+// What a step gave and, when it failed, why: for steps whose value stands also after a
+// failure (a stash entry git made before it gave up), which a Result cannot carry. An
+// outcome with more to tell than one value keeps its own struct, with the error in a
+// field of the same name and the same ok().
+template <typename T>
+struct Outcome {
+  T value{};
+  std::optional<Error> error;
+  bool ok() const { return !error.has_value(); }
+};
+
 }  // namespace errors
 
 // Early returns for a function that is a chain of fallible steps, and whose own return
@@ -126,13 +137,13 @@ using Status = Result<void>;
 #define TANDREL_TRY_CONCAT(a, b) TANDREL_TRY_CONCAT_(a, b)
 #define TANDREL_TRY_NAME TANDREL_TRY_CONCAT(tryResult_, __LINE__)
 
-#define TRY(expr)                                                        \
-  do {                                                                   \
-    auto&& tryResult_ = (expr);                                          \
-    if (!tryResult_.ok()) return ::errors::Error(tryResult_.error());   \
+#define TRY(expr)                                                     \
+  do {                                                                \
+    auto&& tryResult_ = (expr);                                       \
+    if (!tryResult_.ok()) return ::errors::Error(tryResult_.error()); \
   } while (false)
 
-#define TRY_ASSIGN(lhs, expr)                                                 \
-  auto&& TANDREL_TRY_NAME = (expr);                                           \
+#define TRY_ASSIGN(lhs, expr)                                                   \
+  auto&& TANDREL_TRY_NAME = (expr);                                             \
   if (!TANDREL_TRY_NAME.ok()) return ::errors::Error(TANDREL_TRY_NAME.error()); \
   lhs = std::move(*TANDREL_TRY_NAME)

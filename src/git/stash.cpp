@@ -36,23 +36,23 @@ StashOutcome StashAll(const std::string& dir, const std::string& message) {
   std::string after = newestStash(dir);
   StashOutcome outcome;
   // A new entry holds the work git took, also when git then fails or leaves work behind.
-  if (after != before) outcome.Commit = after;
+  if (after != before) outcome.value = after;
   if (!r.ok()) {
-    outcome.Failure = FailedRun("failed to save uncommitted changes", r);
+    outcome.error = FailedRun("failed to save uncommitted changes", r);
     return outcome;
   }
   // git also succeeds when it saved nothing, and says so only in the user's language: a
   // worktree left clean is the sure sign that the work is in the stash now.
   errors::Result<bool> left = HasWorkToSave(dir);
   if (!left.ok()) {
-    outcome.Failure = left.error();
+    outcome.error = left.error();
   } else if (*left) {
-    outcome.Failure = errors::Error("failed to save uncommitted changes: the stash left changes behind");
+    outcome.error = errors::Error("failed to save uncommitted changes: the stash left changes behind");
   } else if (after.empty()) {
-    outcome.Failure = errors::Error("failed to save uncommitted changes: no stash entry was made");
+    outcome.error = errors::Error("failed to save uncommitted changes: no stash entry was made");
   } else {
     // git adds no entry equal to the newest one, so the work may be in that one.
-    outcome.Commit = after;
+    outcome.value = after;
   }
   return outcome;
 }

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "git/branch.h"
+#include "git/own_git_dir.h"
 #include "git/repository.h"
 #include "git/worktree.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
-#include "platform/process.h"
 #include "session/manager_facts.h"
 #include "session/removal.h"
 
@@ -58,8 +59,9 @@ std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, cons
   return "";
 }
 
-errors::Status checkIdle(const std::string& path) {
-  errors::Result<git::Operation> waiting = git::GetOperationInProgress(path);
+errors::Status checkIdle(const std::string& path, const std::string& gitDir) {
+  errors::Result<git::Operation> waiting =
+      gitDir.empty() ? git::GetOperationInProgress(path) : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
   if (!waiting.ok()) {
     return errors::Error(
         fmt::format("failed to check {} for an unfinished git command: {}", path, waiting.error().Message()),
@@ -136,11 +138,7 @@ std::vector<WorktreeInfo> Manager::OtherWorktrees(const std::vector<WorktreeInfo
 
 errors::Error Manager::firstError(errors::Error err) {
   if (facts_->repositoryKnown) return err;
-  // A git that cannot be started has not answered, so its own failure is what the user
-  // is shown.
-  if (!facts_->access) {
-    facts_->access = platform::LookPath("git").empty() ? git::RepositoryAccess{} : git::CheckRepositoryAccess(folder_);
-  }
+  if (!facts_->access) facts_->access = git::CheckRepositoryAccess(folder_);
   switch (facts_->access->State) {
     case git::RepositoryAccess::Outside: return errors::WithKind(errors::ErrNotInRepository, folder_);
     case git::RepositoryAccess::Refused: return errors::WithKind(errors::ErrUnsafeRepository, facts_->access->Reason);
@@ -197,6 +195,17 @@ errors::Status Manager::lockRepository() {
   return errors::Error(fmt::format(
       "another tandrel{} is changing this repository; try again when it has finished, or remove {} if no tandrel runs",
       holder, path));
+}
+
+Manager::Change::Change(Change&& other) noexcept : facts_(std::exchange(other.facts_, nullptr)) {}
+
+Manager::Change::~Change() {
+  if (facts_ != nullptr) facts_->forgetState();
+}
+
+errors::Result<Manager::Change> Manager::beginChange() {
+  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  return Change(*facts_);
 }
 
 errors::Result<std::string> Manager::RepoName() {
@@ -279,7 +288,7 @@ bool Manager::HasUncommittedChanges(const std::string& path) {
 errors::Status Manager::CheckNoOperationInProgress(const std::string& path) {
   auto known = facts_->idle.find(path);
   if (known != facts_->idle.end()) return known->second;
-  return facts_->idle.emplace(path, checkIdle(path)).first->second;
+  return facts_->idle.emplace(path, checkIdle(path, ownGitDir(path))).first->second;
 }
 
 
@@ -323,6 +332,19 @@ std::string Manager::knownCommitOf(const std::string& branch) {
     }
   }
   return "";
+}
+
+std::string Manager::ownGitDir(const std::string& path) {
+  if (!facts_->worktrees || !facts_->worktrees->ok()) return "";
+  // The innermost: a session may lie inside the main worktree's folder.
+  const git::Worktree* holder = nullptr;
+  for (const git::Worktree& wt : (*facts_->worktrees)->Entries()) {
+    if (platform::PathIsWithin(path, wt.Path) && (holder == nullptr || wt.Path.size() > holder->Path.size())) {
+      holder = &wt;
+    }
+  }
+  if (holder == nullptr || holder->Bare) return "";
+  return git::ReadOwnGitDir(std::string(holder->Path));
 }
 
 std::string Manager::worktreeRoot() {

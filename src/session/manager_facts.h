@@ -61,7 +61,8 @@ std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, cons
                            std::string* baseRef);
 
 // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
-// worktree at `path` (see Manager::CheckNoOperationInProgress).
-errors::Status checkIdle(const std::string& path);
+// worktree at `path` (see Manager::CheckNoOperationInProgress). Read in `gitDir`, the
+// worktree's own git folder, when it is known; git is asked where it is otherwise.
+errors::Status checkIdle(const std::string& path, const std::string& gitDir);
 
 }  // namespace session

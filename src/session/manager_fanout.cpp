@@ -21,13 +21,15 @@ struct CheckedTarget {
 };
 
 // Fanout's checks of one target, in order; reads nothing of the manager, so targets can
-// be checked side by side. `sourceCommit` is the branch's commit when known.
-CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch, const std::string& sourceCommit) {
+// be checked side by side. `sourceCommit` is the branch's commit when known; `gitDir` the
+// target's own git folder when known.
+CheckedTarget checkTarget(const WorktreeInfo& target, const std::string& branch, const std::string& sourceCommit,
+                          const std::string& gitDir) {
   using Verdict = TargetCheck::Verdict;
   CheckedTarget checked;
   TargetCheck& check = checked.check;
   // A rebase, merge or cherry-pick left halfway would be taken up by this rebase.
-  if (errors::Status idle = checkIdle(target.Path); !idle.ok()) {
+  if (errors::Status idle = checkIdle(target.Path, gitDir); !idle.ok()) {
     check.Outcome = Verdict::Busy;
     check.Error = idle.error();
     return checked;
@@ -78,6 +80,9 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
   errors::Result<std::string> mainBranch = MainBranch();
   const std::string main = mainBranch.ok() ? *mainBranch : std::string();
   std::vector<CheckedTarget> checks(targets.size());
+  std::vector<std::string> gitDirs;
+  gitDirs.reserve(targets.size());
+  for (const WorktreeInfo& target : targets) gitDirs.push_back(ownGitDir(target.Path));
   RunInOrder(
       targets.size(),
       [&](size_t i) {
@@ -85,7 +90,7 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
           checks[i].check.Outcome = TargetCheck::Verdict::MainBranch;
           return;
         }
-        checks[i] = checkTarget(targets[i], branch, sourceCommit);
+        checks[i] = checkTarget(targets[i], branch, sourceCommit, gitDirs[i]);
       },
       [&](size_t i) {
         if (facts_->refs && facts_->refs->ok()) {
@@ -98,8 +103,8 @@ void Manager::CheckFanoutTargets(const std::vector<WorktreeInfo>& targets, const
 }
 
 errors::Status Manager::RebaseWorktree(const WorktreeInfo& target, const std::string& branch) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
-  facts_->forgetState();
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   const std::string onto = "refs/heads/" + branch;
   auto known = facts_->footprints.find(target.Path);
   if (known == facts_->footprints.end()) {

@@ -51,12 +51,10 @@ errors::Error footprintFailed(const errors::Error& err) {
 
 void Manager::ReadRebaseSource() {
   std::optional<errors::Result<git::TrackedStatus>> status;
-  std::optional<errors::Status> idle;
   std::optional<errors::Result<git::WorktreeList>> listed;
   // Independent questions, asked side by side.
   std::vector<std::function<void()>> asks;
   if (!facts_->folderStatus) asks.emplace_back([&] { status = git::GetTrackedStatus(folder_); });
-  if (!facts_->idle.contains(folder_)) asks.emplace_back([&] { idle = checkIdle(folder_); });
   if (!facts_->worktrees) asks.emplace_back([&] { listed = git::NewWorktreeManager(folder_).List(); });
   askSideBySide(asks);
   if (status) {
@@ -67,14 +65,23 @@ void Manager::ReadRebaseSource() {
     if (listed->ok()) facts_->repositoryKnown = true;
     facts_->worktrees = std::move(listed);
   }
-  if (idle) facts_->idle.emplace(folder_, std::move(*idle));
+  // Read in the worktree's git folder, which the list names.
+  if (!facts_->idle.contains(folder_)) (void)CheckNoOperationInProgress(folder_);
 }
 
 void Manager::ReadRebaseTarget(const std::string& path) {
   std::optional<errors::Status> idle;
   std::optional<bool> changes;
   std::vector<std::function<void()>> asks;
-  if (!facts_->idle.contains(path)) asks.emplace_back([&] { idle = checkIdle(path); });
+  const std::string gitDir = ownGitDir(path);
+  if (!facts_->idle.contains(path)) {
+    // Read at once when the worktree's git folder is known: no git run to wait for.
+    if (gitDir.empty()) {
+      asks.emplace_back([&] { idle = checkIdle(path, gitDir); });
+    } else {
+      idle = checkIdle(path, gitDir);
+    }
+  }
   if (!facts_->changes.contains(path)) asks.emplace_back([&] { changes = git::HasUncommittedChanges(path); });
   askSideBySide(asks);
   if (idle) facts_->idle.emplace(path, std::move(*idle));
@@ -131,13 +138,13 @@ errors::Status Manager::rebaseGuarded(const std::string& dir, const std::string&
 }
 
 errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const std::string& commitMessage) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   // An interrupt lets the git run in progress end; a rebase it stopped is aborted.
   platform::InterruptScope interrupts;
   // Usually known already: the command asked before it asked for the message.
   bool changed = HasUncommittedChanges(target.Path);
   const std::string root = worktreeRoot();
-  facts_->forgetState();
   if (!changed) return errors::Error("no changes to commit in session");
   git::CommitManager commits = git::NewCommitManager(target.Path);
   if (errors::Status staged = commits.StageAll(); !staged.ok()) {
@@ -156,7 +163,8 @@ errors::Status Manager::CommitAndRebaseSession(const WorktreeInfo& target, const
 }
 
 errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked;
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   // The branch itself, whatever its name: never an option, a tag or a file.
   const std::string onto = "refs/heads/" + target.Branch;
   // A detached worktree has no branch; git's refusal of the rebase says so. At our own
@@ -165,7 +173,6 @@ errors::Status Manager::RebaseSession(const WorktreeInfo& target) {
       facts_->folderStatus && facts_->folderStatus->ok() ? (*facts_->folderStatus)->Commit : std::string();
   const bool check = !target.Branch.empty() && (ownCommit.empty() || target.Commit != ownCommit);
   const std::string root = worktreeRoot();
-  facts_->forgetState();
   platform::InterruptScope interrupts;
   return rebaseGuarded(folder_, root, onto, check);
 }

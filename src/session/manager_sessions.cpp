@@ -10,7 +10,6 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
-#include "platform/process.h"
 #include "session/manager.h"
 #include "session/manager_facts.h"
 #include "session/removal.h"
@@ -98,9 +97,9 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) return mainPath.error();
   // git refuses a branch or a folder that another tandrel made meanwhile.
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   git::WorktreeManager worktrees = git::NewWorktreeManager(*mainPath);
-  facts_->forgetState();
 
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
@@ -154,17 +153,18 @@ errors::Result<SessionInfo> Manager::CheckoutSession(const std::string& branchNa
   if (!worktreePath.ok()) return worktreePath.error();
   errors::Result<std::string> mainPath = MainRepoPath();
   if (!mainPath.ok()) return mainPath.error();
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
-  facts_->forgetState();
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   if (errors::Status added = addWorktree(*mainPath, *worktreePath, branchName); !added.ok()) return added.error();
   return SessionInfo{sessionName, branchName, *worktreePath};
 }
 
 SessionRemoval Manager::RemoveSession(const std::string& sessionPath, bool deleteBranch,
                                       const std::string& branchName) {
-  if (errors::Status locked = lockRepository(); !locked.ok()) {
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) {
     SessionRemoval refused;
-    refused.Failure = locked.error();
+    refused.Failure = change.error();
     return refused;
   }
   // An interrupt lets the git run in progress end: the work it stashed is still told, and
@@ -189,7 +189,6 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
   const bool linked = platform::IsRegularFile(platform::JoinPath({sessionPath, ".git"}));
   // From the list the command read, before the removal makes it stale.
   const WorktreeLock lock = linked ? lockOf(sessionPath) : WorktreeLock{};
-  facts_->forgetState();
 
   // A forced removal discards what is not committed, so it is stashed first. Only a
   // linked worktree has a .git file, and only a linked worktree can be removed: the main
@@ -280,9 +279,9 @@ errors::Status Manager::removeWorktreeFolder(const std::string& mainPath, const 
 }
 
 errors::Result<std::string> Manager::SwitchToMainBranch() {
-  if (errors::Status locked = lockRepository(); !locked.ok()) return locked.error();
+  errors::Result<Change> change = beginChange();
+  if (!change.ok()) return change.error();
   errors::Result<std::string> main = MainBranch();
-  facts_->forgetState();
   if (!main.ok()) return main.error();
   if (main->empty()) return errors::Error("no main branch to switch to");
   if (errors::Status switched = git::NewBranchManager(folder_).Switch(*main); !switched.ok()) return switched.error();

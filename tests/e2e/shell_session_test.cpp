@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "support/harness.h"
@@ -48,6 +49,20 @@ class ShellSession : public testing::TestWithParam<std::string>, protected testi
   }
 
   const std::string& shell() const { return GetParam(); }
+
+  // What a call cut short leaves in the temporary folder while the shell lives: nothing
+  // in fish; in bash and zsh only the shell's own handoff file, empty (TearDown: it goes
+  // with the shell).
+  void expectNothingLeftBehind() {
+    std::vector<fs::directory_entry> entries{fs::directory_iterator(tmp_.path()), fs::directory_iterator()};
+    if (shell() == "fish") {
+      EXPECT_TRUE(entries.empty()) << "temporary files left in " << tmp_.path();
+      return;
+    }
+    ASSERT_EQ(entries.size(), 1u) << "temporary files left in " << tmp_.path();
+    EXPECT_TRUE(entries[0].is_regular_file() && !entries[0].is_symlink()) << entries[0].path();
+    EXPECT_EQ(fs::file_size(entries[0].path()), 0u) << entries[0].path();
+  }
 
   // An interactive shell in `dir` with the wrapper loaded as the README says.
   std::unique_ptr<InteractiveShell> start(const std::string& dir) {
@@ -148,7 +163,7 @@ TEST_P(ShellSession, CtrlCInTheSelectorAndAtThePromptLeavesTheShellPut) {
   sh->Type("\x03");
   InteractiveShell::State state = sh->Report();
   EXPECT_EQ(state.pwd, repo.path());
-  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+  expectNothingLeftBehind();
 
   sh->Type("tandrel\r");
   ASSERT_TRUE(sh->WaitFor("What are you working on?")) << sh->Output();
@@ -156,7 +171,7 @@ TEST_P(ShellSession, CtrlCInTheSelectorAndAtThePromptLeavesTheShellPut) {
   state = sh->Report();
   EXPECT_EQ(state.pwd, repo.path());
   EXPECT_NE(state.status, 0);
-  EXPECT_TRUE(fs::is_empty(tmp_.path()));
+  expectNothingLeftBehind();
 }
 
 TEST_P(ShellSession, TabCompletesCommandsAndSessions) {
@@ -243,6 +258,8 @@ TEST(ShellSessionZsh, AtAnUnusualPath) {
   sh.Sync();
   sh.Type("tandrel sw\tal\t\r");
   EXPECT_EQ(sh.Report().pwd, StorePath(env, "shop", "alpha"));
+  // The shell's handoff file lives as long as the shell.
+  EXPECT_EQ(sh.Exit(), 0) << sh.Output();
   EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 

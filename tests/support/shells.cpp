@@ -40,7 +40,12 @@ InteractiveShell::InteractiveShell(const TestEnv& env, const std::string& shell,
   Sync();
 }
 
-InteractiveShell::~InteractiveShell() { pty_.Write("\x03\x15 exit\r"); }
+// A second exit ends a shell that answered the first with a warning of stopped jobs.
+InteractiveShell::~InteractiveShell() {
+  if (ended_) return;
+  pty_.Write("\x03\x15 exit\rexit\r");
+  pty_.Wait(5000);
+}
 
 void InteractiveShell::Line(const std::string& text) {
   pty_.Write(text + "\r");
@@ -67,7 +72,7 @@ void InteractiveShell::Interrupt() {
 
 int InteractiveShell::Exit() {
   pty_.Write("exit\r");
-  return pty_.Wait();
+  return ended(pty_.Wait());
 }
 
 void InteractiveShell::Signal(int signal) { ::kill(pty_.Pid(), signal); }

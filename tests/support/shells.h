@@ -26,6 +26,7 @@ class InteractiveShell {
   // without the user's startup files in `dir`, and waits for its first prompt.
   InteractiveShell(const TestEnv& env, const std::string& shell, const std::string& dir,
                    const std::string& program = "");
+  // Ends the shell as Exit does, unless it has ended: its exit handling runs.
   ~InteractiveShell();
 
   // Types a line and waits until the shell has run it and shows a prompt again.
@@ -42,11 +43,11 @@ class InteractiveShell {
 
   // Closes the terminal and waits for the shell to end; its status (128 + signal when a
   // signal ended it), -1 when it did not end.
-  int HangUp() { return pty_.HangUp(); }
+  int HangUp() { return ended(pty_.HangUp()); }
   // Sends the shell a signal; waits for nothing.
   void Signal(int signal);
   // Waits for the shell to end on its own; its status as HangUp gives it.
-  int Wait() { return pty_.Wait(); }
+  int Wait() { return ended(pty_.Wait()); }
   // Types "exit", as a user ends the shell, and waits for it to end; its status as
   // HangUp gives it.
   int Exit();
@@ -64,9 +65,16 @@ class InteractiveShell {
   std::string OutputSince(size_t mark) const { return Output().substr(mark); }
 
  private:
+  // Notes that the shell ended when `status` says so (not -1); returns it.
+  int ended(int status) {
+    if (status != -1) ended_ = true;
+    return status;
+  }
+
   std::string shell_;
   PtyProcess pty_;
   int marks_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace testing_support

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output.h"
+
 namespace cli {
 
 enum class ArgRule {
@@ -107,9 +109,10 @@ void AttachParserCommands(Command& root);
 
 // Attaches the parser's own commands (help, completion and the hidden completion
 // request), picks the command named by `args` (the words after the program's name),
-// parses its flags, checks its argument rule and runs its handler. Parser errors go
-// to standard error. Returns the process's exit status.
-int Execute(Command& root, const std::vector<std::string>& args);
+// parses its flags, checks its argument rule and runs its handler. Help and the parser's
+// own commands write to `output`, parser errors to its error side. Returns the process's
+// exit status.
+int Execute(Command& root, const std::vector<std::string>& args, Output& output = StandardStreams());
 
 // The completion code that the shell wrapper for `shell` ("bash", "zsh", "fish" or
 // "powershell") carries, for the program at the root of `cmd`'s tree: the script `completion <shell>` prints, with descriptions, less

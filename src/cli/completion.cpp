@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "shell/scripts.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
@@ -23,12 +24,6 @@ enum Directive : int {
 
 constexpr std::string_view kNoDescriptions = texts::kNoDescriptionsFlag;
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 // The program's name as part of a shell function name.
 std::string functionName(std::string_view program) {
   std::string name(program);
@@ -40,10 +35,9 @@ std::string functionName(std::string_view program) {
 }
 
 std::string script(std::string_view text, const Command& root, bool describe) {
-  std::string out(text);
-  replaceAll(out, "@FUNC@", functionName(root.Name()));
-  replaceAll(out, "@PROG@", root.Name());
-  replaceAll(out, "@DESCRIBE@", describe ? "1" : "0");
+  std::string out = text::ReplaceAll(text, "@FUNC@", functionName(root.Name()));
+  out = text::ReplaceAll(out, "@PROG@", root.Name());
+  out = text::ReplaceAll(out, "@DESCRIBE@", describe ? "1" : "0");
   return out;
 }
 
@@ -53,11 +47,12 @@ struct ShellScript {
   std::string_view shell, header, body, registration;
 };
 
+// The scripts are src/shell/completion*.<shell>, with @PROG@, @FUNC@ and @DESCRIBE@ filled in.
 constexpr std::array<ShellScript, 4> kShellScripts{{
-    {"bash", texts::kBashScriptHeader, texts::kBashScriptBody, ""},
-    {"zsh", texts::kZshScriptHeader, texts::kZshScriptBody, texts::kZshScriptRegistration},
-    {"fish", texts::kFishScriptHeader, texts::kFishScriptBody, ""},
-    {"powershell", texts::kPowerShellScriptHeader, texts::kPowerShellScriptBody, ""},
+    {"bash", shell::kCompletionHeaderBash, shell::kCompletionBash, ""},
+    {"zsh", shell::kCompletionHeaderZsh, shell::kCompletionZsh, shell::kCompletionRegistrationZsh},
+    {"fish", shell::kCompletionHeaderFish, shell::kCompletionFish, ""},
+    {"powershell", shell::kCompletionHeaderPs1, shell::kCompletionPs1, ""},
 }};
 
 void addShell(Command& completion, const ShellScript& parts) {
@@ -67,7 +62,7 @@ void addShell(Command& completion, const ShellScript& parts) {
   std::string text = std::string(parts.header) + std::string(parts.body) + std::string(parts.registration);
   c->Run = [text](Command& cmd, const std::vector<std::string>&) {
     std::string out = script(text, RootOf(cmd), !cmd.GetBool(kNoDescriptions));
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    CurrentOutput().Write(out);
   };
   c->AddBoolFlag(std::string(kNoDescriptions), 0, false, std::string(texts::kNoDescriptionsUsage));
   completion.AddCommand(std::move(c));
@@ -169,7 +164,7 @@ void completeRequest(Command& request, const std::vector<std::string>& args) {
   std::string out;
   for (const std::string& c : candidates) out += c + "\n";
   out += fmt::format(":{}\n", directive);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  CurrentOutput().Write(out);
 }
 
 }  // namespace

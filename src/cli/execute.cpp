@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -14,8 +13,6 @@
 
 namespace cli {
 namespace {
-
-void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 bool isFlagWord(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
 
@@ -163,7 +160,7 @@ std::string checkValidArgs(const Command& cmd, const std::vector<std::string>& w
 
 // A flag or argument error: the message, the command's usage and an empty line.
 int failWithUsage(Command& cmd, std::string_view message) {
-  write(stderr, fmt::format("{} {}\n{}\n", texts::kErrorPrefix, message, UsageText(cmd)));
+  CurrentOutput().WriteError(fmt::format("{} {}\n{}\n", texts::kErrorPrefix, message, UsageText(cmd)));
   return 1;
 }
 
@@ -174,8 +171,8 @@ int failUnknownCommand(Command& cmd, const std::string& word) {
     message += texts::kDidYouMean;
     for (const std::string& s : suggestions) message += "\t" + s + "\n";
   }
-  write(stderr, fmt::format("{} {}\n", texts::kErrorPrefix, message));
-  write(stderr, fmt::format(texts::kRunHelp, cmd.CommandPath()));
+  CurrentOutput().WriteError(fmt::format("{} {}\n", texts::kErrorPrefix, message));
+  CurrentOutput().WriteError(fmt::format(texts::kRunHelp, cmd.CommandPath()));
   return 1;
 }
 
@@ -185,12 +182,12 @@ void runHelp(Command& cmd, const std::vector<std::string>& args) {
   Command& root = RootOf(cmd);
   Walk walk = FindCommand(root, args);
   if (walk.command == &root && root.Args == ArgRule::None && !PositionalWords(root, walk.rest).empty()) {
-    write(stderr, fmt::format(texts::kUnknownHelpTopic, BackQuoteList(args)));
-    write(stderr, UsageText(root));
+    CurrentOutput().WriteError(fmt::format(texts::kUnknownHelpTopic, BackQuoteList(args)));
+    CurrentOutput().WriteError(UsageText(root));
     return;
   }
   EnsureHelpFlag(*walk.command);
-  write(stdout, HelpText(*walk.command));
+  CurrentOutput().Write(HelpText(*walk.command));
 }
 
 // Offers the command names below the words typed so far.
@@ -305,10 +302,11 @@ bool IsHelpCommand(const Command& cmd) {
 
 void AttachParserCommands(Command& root) { addParserCommands(root); }
 
-int Execute(Command& root, const std::vector<std::string>& args) {
+int Execute(Command& root, const std::vector<std::string>& args, Output& output) {
+  ScopedOutput current(output);
   if (platform::StartedFromDesktop()) {
-    write(stderr, texts::kDesktopStart);
-    std::fflush(stderr);
+    output.WriteError(texts::kDesktopStart);
+    output.Flush();
     // Long enough to read the message before the console window closes.
     std::this_thread::sleep_for(std::chrono::seconds(texts::kDesktopStartWaitSeconds));
     return 1;
@@ -319,7 +317,7 @@ int Execute(Command& root, const std::vector<std::string>& args) {
 
   if (cmd.RawArgs) {
     if (cmd.Run) cmd.Run(cmd, walk.rest);
-    std::fflush(stdout);
+    output.Flush();
     return cmd.ExitStatus();
   }
   // The root takes no words of its own: a leftover word is a command name mistyped.
@@ -333,7 +331,7 @@ int Execute(Command& root, const std::vector<std::string>& args) {
   if (!parsed.error.empty()) return failWithUsage(cmd, parsed.error);
   // Help wins over the argument rule; a command that only groups others shows its help.
   if (cmd.GetBool(texts::kHelpFlagName) || !cmd.Run) {
-    write(stdout, HelpText(cmd));
+    output.Write(HelpText(cmd));
     return 0;
   }
   if (std::string complaint = checkArgs(cmd, parsed.positional.size()); !complaint.empty()) {
@@ -343,7 +341,7 @@ int Execute(Command& root, const std::vector<std::string>& args) {
     return failWithUsage(cmd, complaint);
   }
   cmd.Run(cmd, parsed.positional);
-  std::fflush(stdout);
+  output.Flush();
   return cmd.ExitStatus();
 }
 

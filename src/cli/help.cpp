@@ -5,14 +5,10 @@
 
 #include "cli/parser.h"
 #include "cli/texts.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
-
-std::string trimTrailingSpace(std::string_view text) {
-  size_t end = text.find_last_not_of(" \t\n\r\v\f");
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
 
 // One line per flag, sorted by name; the help texts start in one column, three
 // blanks after the longest "-x, --name" or "    --name" part (with " <value>" for a
@@ -32,7 +28,7 @@ std::string flagLines(const Command& cmd) {
   for (size_t i = 0; i < flags.size(); ++i) {
     out += fmt::format("{:<{}}   {}\n", lefts[i], widest, FlagUsage(*flags[i]));
   }
-  return trimTrailingSpace(out);
+  return text::TrimRight(out);
 }
 
 }  // namespace
@@ -104,7 +100,7 @@ std::string UsageText(Command& cmd) {
 }
 
 std::string HelpText(Command& cmd) {
-  std::string text = trimTrailingSpace(cmd.Long.empty() ? cmd.Short : cmd.Long);
+  std::string text = text::TrimRight(cmd.Long.empty() ? cmd.Short : cmd.Long);
   std::string out;
   if (!text.empty()) out = text + "\n\n";
   return out + UsageText(cmd);

@@ -53,22 +53,6 @@ std::string escape(std::string_view text, Dashes dashes) {
   return out;
 }
 
-std::string trimRight(std::string_view text) {
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    lines.push_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 // Roff joins the lines of a filled paragraph, so a long one is written as several
 // lines of at most kMaxLine bytes (as far as its words allow), split at blanks.
 constexpr size_t kMaxLine = 80;
@@ -99,7 +83,7 @@ bool isIndented(std::string_view line) { return !line.empty() && (line[0] == ' '
 // kept as it is, blank lines between paragraphs, other lines filled, each ending in a
 // line break. Leading and trailing blank lines are dropped.
 std::string textBlock(std::string_view text) {
-  std::vector<std::string_view> lines = splitLines(text);
+  std::vector<std::string_view> lines = text::Lines(text);
   while (!lines.empty() && isBlank(lines.front())) lines.erase(lines.begin());
   while (!lines.empty() && isBlank(lines.back())) lines.pop_back();
   std::string out;
@@ -116,7 +100,7 @@ std::string textBlock(std::string_view text) {
       out += noFill ? ".fi\n" : ".nf\n";
       noFill = !noFill;
     }
-    std::string escaped = escape(trimRight(line), Dashes::Options);
+    std::string escaped = escape(text::TrimRight(line), Dashes::Options);
     out += (noFill ? escaped : wrapFilled(escaped)) + "\n";
     // A line break where the text has one, unless a paragraph or a block follows.
     bool next = i + 1 < lines.size() && !isBlank(lines[i + 1]) && !isIndented(lines[i + 1]);
@@ -132,8 +116,8 @@ std::string commandEntry(Command& cmd, bool withLong) {
   std::string use = cmd.Run ? UseLine(cmd) : cmd.CommandPath() + std::string(texts::kCommandInUseLine);
   std::string out = fmt::format(".SS \"{}\"\n", RoffLiteral(use));
   out += textBlock(cmd.Short);
-  std::string longText = trimRight(cmd.Long);
-  if (withLong && !longText.empty() && longText != trimRight(cmd.Short)) out += ".PP\n" + textBlock(longText);
+  std::string longText = text::TrimRight(cmd.Long);
+  if (withLong && !longText.empty() && longText != text::TrimRight(cmd.Short)) out += ".PP\n" + textBlock(longText);
   for (const Flag* f : SortedFlags(cmd)) {
     out += ".TP\n";
     // A value in italics after the flag's name: "\fB\-\-session\fR \fIname\fR".

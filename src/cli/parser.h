@@ -7,8 +7,24 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/output.h"
 
 namespace cli {
+
+// Where the parser and its own commands write now: the Output given to the Execute that
+// runs, standard streams outside of one.
+Output& CurrentOutput();
+// Makes `output` the current one for as long as it lives.
+class ScopedOutput {
+ public:
+  explicit ScopedOutput(Output& output);
+  ScopedOutput(const ScopedOutput&) = delete;
+  ScopedOutput& operator=(const ScopedOutput&) = delete;
+  ~ScopedOutput();
+
+ private:
+  Output* previous_;
+};
 
 // Where the walk along the words ends: the command they name, and every word that
 // did not name a step of its path, in order.

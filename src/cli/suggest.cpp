@@ -1,17 +1,11 @@
 // Suggestions for a word that names no command.
 #include <algorithm>
-#include <cctype>
 
 #include "cli/parser.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Single-character inserts, deletes and replacements that turn a into b.
 size_t editDistance(const std::string& a, const std::string& b) {
@@ -35,11 +29,11 @@ constexpr size_t kMaxSuggestionDistance = 2;
 }  // namespace
 
 std::vector<std::string> SuggestionsFor(const Command& cmd, std::string_view typed) {
-  std::string word = lower(typed);
+  std::string word = text::AsciiLower(typed);
   std::vector<std::string> suggestions;
   for (const auto& child : cmd.Commands()) {
     if (!IsListed(*child) || IsHelpCommand(*child)) continue;
-    std::string name = lower(child->Name());
+    std::string name = text::AsciiLower(child->Name());
     if (editDistance(word, name) <= kMaxSuggestionDistance || name.rfind(word, 0) == 0) {
       suggestions.push_back(child->Name());
     }

@@ -138,7 +138,7 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
 // typed something that is not a number in the list (already reported).
-std::optional<std::string> chooseSession(const std::vector<session::SessionInfo>& sessions) {
+std::optional<std::string> chooseSessionByNumber(const std::vector<session::SessionInfo>& sessions) {
   ui::Title("🗑️  Select session to cleanup:");
   ui::PlainLine();
   for (size_t i = 0; i < sessions.size(); ++i) {
@@ -166,7 +166,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   if (!args.empty()) {
     sessionName = args[0];
   } else {
-    std::optional<std::string> chosen = chooseSession(*sessions);
+    std::optional<std::string> chosen = chooseSessionByNumber(*sessions);
     if (!chosen) return;
     sessionName = *chosen;
   }

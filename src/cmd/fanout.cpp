@@ -8,6 +8,7 @@
 #include "cmd/session_helpers.h"
 #include "platform/interrupt.h"
 #include "session/manager.h"
+#include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -43,11 +44,7 @@ std::string firstWordLower(const std::string& line) {
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
   size_t end = line.find_first_of(" \t", start);
-  std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return word;
+  return text::AsciiLower(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 // The plan's lines for one target: its marker line and what the checks found.

@@ -4,6 +4,7 @@
 #include "cmd/commands.h"
 #include "config/config.h"
 #include "ui/console.h"
+#include "ui/sink.h"
 #include "ui/signs.h"
 #include "utils/shell.h"
 #include "version/version.h"
@@ -52,6 +53,18 @@ void applySettings() {
   }
 }
 
+// The parser writes where the printing helpers do: help and completion output to the
+// output sink, its complaints to the error sink.
+class SinkOutput : public cli::Output {
+ public:
+  void Write(std::string_view text) override { ui::Exact(text); }
+  void WriteError(std::string_view text) override { ui::ErrorSink().Write(text); }
+  void Flush() override {
+    ui::OutputSink().Flush();
+    ui::ErrorSink().Flush();
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<cli::Command> makeCommand(std::string use, std::string shortText, std::string longText,
@@ -91,7 +104,8 @@ int Execute(const std::vector<std::string>& args) {
   utils::ClaimHandoffFile();
   applySettings();
   std::unique_ptr<cli::Command> root = NewRootCmd();
-  int status = cli::Execute(*root, args);
+  SinkOutput output;
+  int status = cli::Execute(*root, args, output);
   // A handler that printed a failure ends the run with 1, unless it set a status of its own
   // (work passes its command's on).
   if (status == 0 && ui::FailureReported()) status = 1;

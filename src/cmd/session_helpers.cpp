@@ -73,12 +73,12 @@ std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::M
   return std::move(*sessions);
 }
 
-std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions) {
+std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session::SessionInfo> sessions) {
   std::vector<ui::SessionRow> rows;
   rows.reserve(sessions.size());
   for (const session::SessionInfo& s : sessions) rows.push_back({s.Name, s.Branch});
   ui::SessionSelector selector = ui::NewSessionSelector(std::move(rows));
-  if (errors::Status st = platform::RunProgram(selector); !st.ok()) {
+  if (errors::Status st = platform::RunTerminalLoop(selector); !st.ok()) {
     ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
     return std::nullopt;
   }

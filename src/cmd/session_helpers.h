@@ -39,7 +39,7 @@ std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::M
 
 // Lets the user pick one of the sessions in the selector. Gives nothing when the user
 // leaves, or after printing "✗ Failed to run selector: <error>".
-std::optional<session::SessionInfo> chooseSession(std::vector<session::SessionInfo> sessions);
+std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session::SessionInfo> sessions);
 
 // False, after printing that the session's folder is gone and the cleanup command that
 // removes the session, when nothing is at the session's folder.

@@ -1,13 +1,13 @@
 // The work command: run a command inside a chosen session.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "platform/process.h"
 #include "session/manager.h"
+#include "text/text.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -31,18 +31,8 @@ constexpr const char* kSessionFlag = "session";
 // Words that only the command interpreter knows, so they cannot be started as programs.
 constexpr std::array<std::string_view, 8> kShellBuiltins = {"dir", "cd", "echo", "type", "set", "if", "for", "call"};
 
-std::string join(const std::vector<std::string>& words) {
-  std::string out;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += words[i];
-  }
-  return out;
-}
-
 bool isShellBuiltin(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = text::AsciiLower(name);
   return std::find(kShellBuiltins.begin(), kShellBuiltins.end(), lower) != kShellBuiltins.end();
 }
 
@@ -59,7 +49,7 @@ std::optional<session::SessionInfo> sessionToWorkIn(const cli::Command& cmd, ses
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(manager, "No active sessions");
   if (!sessions) return std::nullopt;
   if (cmd.Changed(kSessionFlag)) return namedSessionOrReport(*sessions, cmd.GetString(kSessionFlag));
-  return chooseSession(std::move(*sessions));
+  return chooseSessionInSelector(std::move(*sessions));
 }
 
 void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
@@ -70,7 +60,7 @@ void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {
 
   const std::string& commandName = args[0];
   std::vector<std::string> commandArgs(args.begin() + 1, args.end());
-  ui::Infof("→ Executing in session '{}': {} {}", chosen->Name, commandName, join(commandArgs));
+  ui::Infof("→ Executing in session '{}': {} {}", chosen->Name, commandName, text::Join(commandArgs, " "));
   ui::Infof("  Location: {}", chosen->Path);
   ui::PlainLine();
 

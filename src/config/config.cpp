@@ -222,38 +222,33 @@ namespace {
 
 // The config directory, made when missing; the record's text for the settings file.
 errors::Result<std::string> prepareSave(const Config& c) {
-  errors::Result<std::string> home = platform::HomeDir();
-  if (!home) return home.error();
-  if (errors::Status made = platform::MakeDirs(platform::JoinPath({*home, kFolderName}), 0755); !made) {
-    return made.error();
-  }
+  TRY_ASSIGN(std::string home, platform::HomeDir());
+  TRY(platform::MakeDirs(platform::JoinPath({home, kFolderName}), 0755));
   return c.Encode();
 }
 
 }  // namespace
 
 errors::Status Config::Save() const {
-  errors::Result<std::string> text = prepareSave(*this);
-  if (!text) return text.error();
-  return platform::WriteWholeFile(GetConfigPath(), *text, 0600);
+  TRY_ASSIGN(std::string text, prepareSave(*this));
+  return platform::WriteWholeFile(GetConfigPath(), text, 0600);
 }
 
 errors::Result<std::string> Config::SaveKeepingOld() const {
-  errors::Result<std::string> text = prepareSave(*this);
-  if (!text) return text.error();
+  TRY_ASSIGN(std::string text, prepareSave(*this));
   const std::string path = GetConfigPath();
   std::string keptAt;
   if (!platform::IsNotExist(path)) {
     // What cannot be read cannot be kept, so it is not replaced either.
     errors::Result<std::string> old = platform::ReadWholeFile(path, kMaxFileSize);
     if (!old) return errors::Wrap(old.error(), "could not keep the settings file");
-    if (*old != *text) {
+    if (*old != text) {
       errors::Result<std::string> kept = platform::WriteNewFile(path + ".bak", *old, 0600);
       if (!kept) return errors::Wrap(kept.error(), "could not keep the settings file");
       keptAt = *kept;
     }
   }
-  if (errors::Status written = platform::ReplaceWholeFile(path, *text, 0600); !written) return written.error();
+  TRY(platform::ReplaceWholeFile(path, text, 0600));
   return keptAt;
 }
 

@@ -110,4 +110,39 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+// What a step gave and, when it failed, why: for steps whose value stands also after a
+// failure (a stash entry git made before it gave up), which a Result cannot carry. An
+// outcome with more to tell than one value keeps its own struct, with the error in a
+// field of the same name and the same ok().
+template <typename T>
+struct Outcome {
+  T value{};
+  std::optional<Error> error;
+  bool ok() const { return !error.has_value(); }
+};
+
 }  // namespace errors
+
+// Early returns for a function that is a chain of fallible steps, and whose own return
+// type is built from an Error (a Result of any value, a Status, an Error).
+//
+//   TRY(git::CreateBranch(repo, name, base));          // returns its error, if any
+//   TRY_ASSIGN(std::string head, git::Head(repo));     // declares head from the value
+//   TRY_ASSIGN(path, sessionPath(name));               // or assigns an existing variable
+//
+// TRY_ASSIGN expands to several statements: write it where a declaration may stand, one
+// to a line, never as the lone body of an if or a loop.
+#define TANDREL_TRY_CONCAT_(a, b) a##b
+#define TANDREL_TRY_CONCAT(a, b) TANDREL_TRY_CONCAT_(a, b)
+#define TANDREL_TRY_NAME TANDREL_TRY_CONCAT(tryResult_, __LINE__)
+
+#define TRY(expr)                                                     \
+  do {                                                                \
+    auto&& tryResult_ = (expr);                                       \
+    if (!tryResult_.ok()) return ::errors::Error(tryResult_.error()); \
+  } while (false)
+
+#define TRY_ASSIGN(lhs, expr)                                                   \
+  auto&& TANDREL_TRY_NAME = (expr);                                             \
+  if (!TANDREL_TRY_NAME.ok()) return ::errors::Error(TANDREL_TRY_NAME.error()); \
+  lhs = std::move(*TANDREL_TRY_NAME)

@@ -44,20 +44,14 @@ errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, 
 errors::Status BranchManager::Create(const std::string& name) const {
   // No start point: the branch starts at HEAD of this folder. A name is never an option.
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--end-of-options", name});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to create branch: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to create branch", r);
   return {};
 }
 
 errors::Status BranchManager::Delete(const std::string& name, bool force) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Combined, {"branch", force ? "-D" : "-d", "--end-of-options", name});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to delete branch: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to delete branch", r);
   return {};
 }
 
@@ -96,10 +90,7 @@ errors::Result<bool> BranchManager::IsMerged(const std::string& name) const {
 
 errors::Status BranchManager::Switch(const std::string& name) const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"switch", "--no-guess", "--end-of-options", name});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to switch branch: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to switch branch", r);
   return {};
 }
 

@@ -1,8 +1,6 @@
 // Commit operations run in one folder: staging, committing, the last commit.
 #include "git/commit.h"
 
-#include <fmt/core.h>
-
 #include "git/run.h"
 #include "text/text.h"
 
@@ -12,18 +10,13 @@ using platform::OutputMode;
 
 errors::Status CommitManager::StageAll() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"add", "-A"});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to stage changes: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to stage changes", r);
   return {};
 }
 
 errors::Status CommitManager::Commit(const std::string& message) const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"commit", "-m", message});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to commit: {}, output: {}", r.error->Message(), r.output), *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to commit", r);
   return {};
 }
 

@@ -66,7 +66,7 @@ errors::Status SetMarks(const std::string& dir, const std::vector<MarkedFile>& f
     if (f.SkipWorktree) skip.push_back(f.Path);
     if (f.AssumeUnchanged) assume.push_back(f.Path);
   }
-  if (errors::Status s = setMark(dir, skip, marked ? "--skip-worktree" : "--no-skip-worktree"); !s.ok()) return s;
+  TRY(setMark(dir, skip, marked ? "--skip-worktree" : "--no-skip-worktree"));
   return setMark(dir, assume, marked ? "--assume-unchanged" : "--no-assume-unchanged");
 }
 

@@ -13,6 +13,11 @@ using platform::OutputMode;
 
 errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
                                           const std::function<void()>& afterAbort) const {
+  // git runs out of reach of the terminal's ctrl-c and hang-up, as its abort does: killed
+  // halfway through a checkout, it can leave its index locked or files it wrote unrecorded,
+  // and then refuse the abort that would put the branch back. An interrupt is recorded and
+  // takes effect once git has ended: a rebase that stopped is aborted below.
+  platform::ShieldedChildren shield;
   // The revision is never read as an option, whatever a branch is called. git's own
   // stash would put the changes back after the rebase, conflicts and all, and still end
   // with success.
@@ -20,7 +25,7 @@ errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
       Run(repoPath_, OutputMode::Combined, {"rebase", "--no-autostash", "--end-of-options", commitHash});
   if (r.ok()) return {};
 
-  errors::Error failed(fmt::format("rebase failed: {}, output: {}", r.error->Message(), r.output), *r.error);
+  errors::Error failed = FailedRun("rebase failed", r);
   // Whether it stopped halfway is git's state, not its text: the text may be in any
   // language. A rebase that never started leaves nothing to undo.
   errors::Result<Operation> waiting = GetOperationInProgress(repoPath_);
@@ -41,8 +46,7 @@ errors::Status RebaseManager::RebaseCommit(const std::string& commitHash,
   if (platform::Interrupted()) return errors::Error("rebase interrupted, auto-aborted");
   if (unmerged.ok() && *unmerged) return errors::Error(errors::ErrRebaseConflict);
   // Stopped for another reason (an untracked file in the way of a commit): git's text says which.
-  return errors::Error(
-      fmt::format("rebase stopped halfway, auto-aborted: {}, output: {}", r.error->Message(), r.output), *r.error);
+  return FailedRun("rebase stopped halfway, auto-aborted", r);
 }
 
 bool RebaseManager::quitUnstartedRebase() const {
@@ -61,10 +65,7 @@ bool RebaseManager::quitUnstartedRebase() const {
 
 errors::Status RebaseManager::AbortRebase() const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"rebase", "--abort"});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to abort rebase: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to abort rebase", r);
   return {};
 }
 

@@ -6,9 +6,11 @@
 #include <set>
 
 #include "git/footprint.h"
+#include "git/own_git_dir.h"
 #include "git/run.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "text/text.h"
 
 namespace git {
@@ -91,6 +93,9 @@ errors::Result<std::string> GetCommonDir(const std::string& dir) {
 
 RepositoryAccess CheckRepositoryAccess(const std::string& dir) {
   RepositoryAccess access;
+  // A git that cannot be started has not answered, so its own failure is what the user
+  // is shown.
+  if (platform::LookPath("git").empty()) return access;
   // The one run that lets git into any folder asks only where the repository is: that
   // reads none of the repository's settings that would run a program.
   if (!Run(dir, OutputMode::Silent, {"-c", "safe.directory=*", "rev-parse", "--git-dir"}).ok()) {
@@ -158,9 +163,7 @@ errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
   TrackedStatus status = ParseTrackedStatus(r.output, detachedOrNamedSo);
   if (detachedOrNamedSo) {
     // Rare enough to ask again: a branch may be called "(detached)".
-    errors::Result<std::string> branch = GetCurrentBranch(dir);
-    if (!branch.ok()) return branch.error();
-    status.Branch = *branch;
+    TRY_ASSIGN(status.Branch, GetCurrentBranch(dir));
   }
   return status;
 }
@@ -182,9 +185,8 @@ errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, co
 }
 
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch) {
-  errors::Result<CommitCounts> counts = GetCommitCounts(worktreePath, baseBranch);
-  if (!counts.ok()) return counts.error();
-  return counts->Own - counts->Behind;
+  TRY_ASSIGN(CommitCounts counts, GetCommitCounts(worktreePath, baseBranch));
+  return counts.Own - counts.Behind;
 }
 
 std::string_view OperationCommand(Operation op) {
@@ -213,10 +215,8 @@ std::vector<std::string> ParseGitPaths(std::string_view output, const std::vecto
 }
 
 errors::Result<Operation> GetOperationInProgress(const std::string& dir) {
-  // git keeps a folder for a rebase (and for "am", which shares one with the older
-  // rebase) and a file naming the commit being merged, picked or reverted; it says where.
-  const std::vector<std::string_view> names = {"rebase-merge", "rebase-apply", "MERGE_HEAD", "CHERRY_PICK_HEAD",
-                                               "REVERT_HEAD"};
+  // git says where the worktree keeps the state of each command that waits.
+  const std::vector<std::string_view>& names = OperationStateNames();
   std::vector<std::string> args = {"rev-parse"};
   for (std::string_view name : names) {
     args.emplace_back("--git-path");
@@ -227,15 +227,8 @@ errors::Result<Operation> GetOperationInProgress(const std::string& dir) {
   if (!r.ok()) return RunError(r);
   std::vector<std::string> paths = ParseGitPaths(r.output, names);
   if (paths.size() != names.size()) return errors::Error("unexpected output of git rev-parse --git-path");
-  auto exists = [&](size_t i) { return platform::PathExists(inFolder(dir, paths[i])); };
-  if (exists(0)) return Operation::Rebase;
-  if (exists(1)) {
-    return platform::PathExists(inFolder(dir, paths[1]) + "/applying") ? Operation::Am : Operation::Rebase;
-  }
-  if (exists(2)) return Operation::Merge;
-  if (exists(3)) return Operation::CherryPick;
-  if (exists(4)) return Operation::Revert;
-  return Operation::None;
+  for (std::string& path : paths) path = inFolder(dir, path);
+  return OperationFromStatePaths(paths);
 }
 
 errors::Result<bool> HasUnmergedEntries(const std::string& dir) {
@@ -262,9 +255,8 @@ std::vector<TreeChange> ParseNameStatus(std::string_view output) {
 }
 
 errors::Result<std::vector<std::string>> UntrackedInTheWay(const std::string& dir, const std::string& revision) {
-  errors::Result<RebaseFootprint> footprint = GetRebaseFootprint(dir, revision, true);
-  if (!footprint.ok()) return footprint.error();
-  return FootprintInTheWay(dir, *footprint);
+  TRY_ASSIGN(RebaseFootprint footprint, GetRebaseFootprint(dir, revision, true));
+  return FootprintInTheWay(dir, footprint);
 }
 
 }  // namespace git

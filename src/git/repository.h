@@ -31,7 +31,8 @@ struct RepositoryAccess {
 // holds no .git), and whether git refuses to work in it because another user owns it and
 // safe.directory does not name it (Refused). Told apart by git's answers with and without
 // safe.directory letting it into every folder, never by its words. Inside when git is
-// there and willing, so the failure had another reason.
+// there and willing, so the failure had another reason, and when no git is on PATH to
+// answer.
 RepositoryAccess CheckRepositoryAccess(const std::string& dir);
 // The branch checked out in `dir`; empty when HEAD is detached.
 errors::Result<std::string> GetCurrentBranch(const std::string& dir);

@@ -1,6 +1,8 @@
 // Runs git as a child process, and finds the reason in a failed run's text.
 #include "git/run.h"
 
+#include <utility>
+
 #include "text/text.h"
 
 namespace git {
@@ -24,6 +26,12 @@ errors::Error RunError(const platform::ProcessResult& r) {
   std::string reason = FirstErrorLine(r.errorOutput.empty() ? r.output : r.errorOutput);
   if (reason.empty()) return *r.error;
   return errors::Error(r.error->Message() + ": " + reason, *r.error);
+}
+
+errors::Error FailedRun(std::string_view what, const platform::ProcessResult& r) {
+  std::string message(what);
+  message += ": " + r.error->Message() + ", output: " + r.output;
+  return errors::Error(std::move(message), *r.error);
 }
 
 }  // namespace git

@@ -23,4 +23,9 @@ std::string FirstErrorLine(std::string_view output);
 // alone, use Separate mode: standard output is no reason.
 errors::Error RunError(const platform::ProcessResult& r);
 
+// A failed run's error for a step whose whole output the user should see:
+// "<what>: <the run's error>, output: <the collected text>", e.g. "failed to commit: exit
+// status 1, output: nothing to commit". The run's own error stays the cause.
+errors::Error FailedRun(std::string_view what, const platform::ProcessResult& r);
+
 }  // namespace git

@@ -15,10 +15,7 @@ errors::Result<bool> HasWorkToSave(const std::string& dir) {
   // work is its own: no stash of `dir` takes it.
   platform::ProcessResult r = Run(dir, OutputMode::Combined,
                                   {"status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=all"});
-  if (!r.ok()) {
-    return errors::Error(
-        fmt::format("failed to check for uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to check for uncommitted changes", r);
   return !text::TrimView(r.output).empty();
 }
 
@@ -39,24 +36,23 @@ StashOutcome StashAll(const std::string& dir, const std::string& message) {
   std::string after = newestStash(dir);
   StashOutcome outcome;
   // A new entry holds the work git took, also when git then fails or leaves work behind.
-  if (after != before) outcome.Commit = after;
+  if (after != before) outcome.value = after;
   if (!r.ok()) {
-    outcome.Failure = errors::Error(
-        fmt::format("failed to save uncommitted changes: {}, output: {}", r.error->Message(), r.output), *r.error);
+    outcome.error = FailedRun("failed to save uncommitted changes", r);
     return outcome;
   }
   // git also succeeds when it saved nothing, and says so only in the user's language: a
   // worktree left clean is the sure sign that the work is in the stash now.
   errors::Result<bool> left = HasWorkToSave(dir);
   if (!left.ok()) {
-    outcome.Failure = left.error();
+    outcome.error = left.error();
   } else if (*left) {
-    outcome.Failure = errors::Error("failed to save uncommitted changes: the stash left changes behind");
+    outcome.error = errors::Error("failed to save uncommitted changes: the stash left changes behind");
   } else if (after.empty()) {
-    outcome.Failure = errors::Error("failed to save uncommitted changes: no stash entry was made");
+    outcome.error = errors::Error("failed to save uncommitted changes: no stash entry was made");
   } else {
     // git adds no entry equal to the newest one, so the work may be in that one.
-    outcome.Commit = after;
+    outcome.value = after;
   }
   return outcome;
 }

@@ -2,7 +2,6 @@
 // worktree of the repository shares.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,12 @@ namespace git {
 // changes, staged or not, and untracked files. Ignored files and submodules do not count.
 errors::Result<bool> HasWorkToSave(const std::string& dir);
 
-// What saving a worktree's work gave: the stash entry made, and why the worktree is not
-// clean after it. Both can be set: git may stash part of the work and leave the rest
-// (a repository nested in the worktree, say), and that part is then only in the stash.
-struct StashOutcome {
-  // The new stash entry's commit id, which `git stash apply <id>` restores from any
-  // worktree of the repository; empty when no entry was made.
-  std::string Commit;
-  std::optional<errors::Error> Failure;
-  bool ok() const { return !Failure.has_value(); }
-};
+// What saving a worktree's work gave: the new stash entry's commit id (which `git stash
+// apply <id>` restores from any worktree of the repository; empty when no entry was
+// made), and why the worktree is not clean after it. Both can be set: git may stash part
+// of the work and leave the rest (a repository nested in the worktree, say), and that
+// part is then only in the stash.
+using StashOutcome = errors::Outcome<std::string>;
 
 // The paths `dir`'s status names (changed, staged or untracked; submodules, whose work
 // is looked at in them, left out); asked again right before a worktree is removed, to

@@ -44,16 +44,13 @@ errors::Status readWork(const std::string& folder, SubmoduleWork& work) {
   std::vector<std::string> mine = {"--max-count=" + std::to_string(kMaxCommitsShown + 1), "--branches"};
   if (born) mine.push_back("HEAD");
   mine.insert(mine.end(), {"--not", "--remotes"});
-  errors::Result<std::vector<std::string>> commits = revList(folder, mine);
-  if (!commits.ok()) return commits.error();
-  work.MoreCommits = commits->size() > kMaxCommitsShown;
-  if (work.MoreCommits) commits->resize(kMaxCommitsShown);
-  work.Commits = std::move(*commits);
+  TRY_ASSIGN(work.Commits, revList(folder, mine));
+  work.MoreCommits = work.Commits.size() > kMaxCommitsShown;
+  if (work.MoreCommits) work.Commits.resize(kMaxCommitsShown);
   if (!work.Commits.empty() && born) {
-    errors::Result<std::vector<std::string>> headOnly =
-        revList(folder, {"--max-count=1", "HEAD", "--not", "--branches", "--remotes"});
-    if (!headOnly.ok()) return headOnly.error();
-    work.CommitsOnHeadOnly = !headOnly->empty();
+    TRY_ASSIGN(std::vector<std::string> headOnly,
+               revList(folder, {"--max-count=1", "HEAD", "--not", "--branches", "--remotes"}));
+    work.CommitsOnHeadOnly = !headOnly.empty();
   }
   platform::ProcessResult remotes = Run(folder, OutputMode::Separate, {"remote"});
   std::vector<std::string> names = remotes.ok() ? lines(remotes.output) : std::vector<std::string>{};
@@ -76,13 +73,10 @@ errors::Status collect(const std::string& dir, const std::string& prefix, const 
     SubmoduleWork work;
     work.Path = prefix + path;
     work.Folder = folder;
-    if (errors::Status read = readWork(folder, work); !read.ok()) return read;
+    TRY(readWork(folder, work));
     if (!work.Commits.empty() || work.Changes) found.push_back(work);
-    errors::Result<IndexEntries> inner = ReadIndexEntries(folder);
-    if (!inner.ok()) return inner.error();
-    if (errors::Status deeper = collect(folder, work.Path + "/", inner->Submodules, found); !deeper.ok()) {
-      return deeper;
-    }
+    TRY_ASSIGN(IndexEntries inner, ReadIndexEntries(folder));
+    TRY(collect(folder, work.Path + "/", inner.Submodules, found));
   }
   return {};
 }
@@ -92,7 +86,7 @@ errors::Status collect(const std::string& dir, const std::string& prefix, const 
 errors::Result<std::vector<SubmoduleWork>> SubmodulesWithWork(const std::string& dir,
                                                               const std::vector<std::string>& paths) {
   std::vector<SubmoduleWork> found;
-  if (errors::Status s = collect(dir, "", paths, found); !s.ok()) return s.error();
+  TRY(collect(dir, "", paths, found));
   return found;
 }
 

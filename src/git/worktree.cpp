@@ -2,8 +2,6 @@
 // porcelain list.
 #include "git/worktree.h"
 
-#include <fmt/core.h>
-
 #include "git/run.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -39,10 +37,7 @@ errors::Status WorktreeManager::Create(const std::string& path, const std::strin
     *hookFailure = HookFailure{r.error->Message(), r.output};
     return {};
   }
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to create worktree: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to create worktree", r);
   return {};
 }
 
@@ -70,10 +65,7 @@ errors::Status WorktreeManager::Unlock(const std::string& path) const {
 
 errors::Status WorktreeManager::RemoveClean(const std::string& path) const {
   platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"worktree", "remove", "--end-of-options", path});
-  if (!r.ok()) {
-    return errors::Error(fmt::format("failed to remove worktree: {}, output: {}", r.error->Message(), r.output),
-                         *r.error);
-  }
+  if (!r.ok()) return FailedRun("failed to remove worktree", r);
   return {};
 }
 

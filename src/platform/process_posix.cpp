@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -91,8 +92,13 @@ std::string describeStatus(int status) {
 // Closes a descriptor on scope exit.
 struct Fd {
   int fd = -1;
-  ~Fd() {
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  void Close() {
     if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 };
 
@@ -169,6 +175,263 @@ sigset_t signalsToDefault() {
 // Read before main runs, so before the program handles or ignores any signal itself.
 const sigset_t kSignalsToDefault = signalsToDefault();
 
+// A run that ended before its program started: why, and the status a shell would give.
+ProcessResult failedRun(errors::Error error, int shellStatus) {
+  ProcessResult result;
+  result.error = std::move(error);
+  result.shellStatus = shellStatus;
+  return result;
+}
+
+// The error of a call that returns an error number, named after the call; none for 0.
+errors::Status checked(int rc, const char* call) {
+  if (rc == 0) return {};
+  return errors::Error(std::string(call) + ": " + sysError(rc));
+}
+
+ProcessResult notFound(const std::string& program) {
+  return failedRun(errors::Error("exec: \"" + program + "\": executable file not found in $PATH"),
+                   foundButNotRunnable(program) ? kNotRunnableStatus : kNotFoundStatus);
+}
+
+// The argument vector posix_spawn takes; it points into `program` and `args`.
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+bool collects(OutputMode mode) {
+  return mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
+}
+
+// The pipes a run's output is collected through: standard output (with standard error
+// in Combined mode), and standard error on a pipe of its own in Separate mode.
+struct OutputPipes {
+  Fd outRead, outWrite, errRead, errWrite;
+
+  errors::Status Open(OutputMode mode) {
+    if (collects(mode)) {
+      if (errors::Status st = open(outRead, outWrite); !st.ok()) return st;
+    }
+    if (mode == OutputMode::Separate) return open(errRead, errWrite);
+    return {};
+  }
+
+  // Our copies of the child's ends go, so the pipes end when the child's do.
+  void CloseChildEnds() {
+    outWrite.Close();
+    errWrite.Close();
+  }
+
+ private:
+  static errors::Status open(Fd& readEnd, Fd& writeEnd) {
+    int fds[2];
+    if (!makePipe(fds)) return errors::Error("pipe: " + sysError(errno));
+    readEnd.fd = fds[0];
+    writeEnd.fd = fds[1];
+    return {};
+  }
+};
+
+// The file actions a child starts with, destroyed on every way out. Each one that cannot
+// be added fails the run: a child never starts with one missing (in our own folder, say,
+// instead of the one it was meant to run in).
+class FileActions {
+ public:
+  FileActions() : initError_(posix_spawn_file_actions_init(&actions_)) {}
+  ~FileActions() {
+    if (initError_ == 0) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  errors::Status Init() const { return checked(initError_, "posix_spawn_file_actions_init"); }
+  errors::Status Open(int fd, const char* path, int flags) {
+    return checked(posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0), "posix_spawn_file_actions_addopen");
+  }
+  errors::Status Dup(int from, int to) {
+    return checked(posix_spawn_file_actions_adddup2(&actions_, from, to), "posix_spawn_file_actions_adddup2");
+  }
+  errors::Status Chdir(const std::string& dir) {
+    return checked(posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()),
+                   "posix_spawn_file_actions_addchdir_np");
+  }
+  errors::Status Inherit(int fd);
+  errors::Status CloseFrom(int fd);
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  int initError_;
+};
+
+#if defined(__APPLE__)
+// Only the descriptors file actions name stay open in a child started with
+// POSIX_SPAWN_CLOEXEC_DEFAULT (see setUpAttributes): our own outputs are named to keep them.
+errors::Status FileActions::Inherit(int fd) {
+  return checked(posix_spawn_file_actions_addinherit_np(&actions_, fd), "posix_spawn_file_actions_addinherit_np");
+}
+#else
+errors::Status FileActions::Inherit(int /*fd*/) { return {}; }
+#endif
+
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+// Descriptors opened without close-on-exec elsewhere in the program stay ours.
+errors::Status FileActions::CloseFrom(int fd) {
+  return checked(posix_spawn_file_actions_addclosefrom_np(&actions_, fd), "posix_spawn_file_actions_addclosefrom_np");
+}
+#else
+errors::Status FileActions::CloseFrom(int /*fd*/) { return {}; }
+#endif
+
+// Where a child's standard handle comes from: ours, /dev/null, or a pipe's write end.
+struct HandleSource {
+  enum class Kind { Ours, Null, Pipe } kind = Kind::Ours;
+  int pipe = -1;
+};
+
+// Standard input is /dev/null but in Interactive mode; the outputs are as the mode says.
+std::array<HandleSource, 3> standardSources(OutputMode mode, const OutputPipes& pipes) {
+  using Kind = HandleSource::Kind;
+  const HandleSource ours{Kind::Ours}, null{Kind::Null}, out{Kind::Pipe, pipes.outWrite.fd};
+  const HandleSource in = mode == OutputMode::Interactive ? ours : null;
+  switch (mode) {
+    case OutputMode::Combined:
+      return {in, out, out};
+    case OutputMode::Stdout:
+      return {in, out, null};
+    case OutputMode::Separate:
+      return {in, out, HandleSource{Kind::Pipe, pipes.errWrite.fd}};
+    case OutputMode::Silent:
+      return {in, null, null};
+    case OutputMode::Terminal:
+    case OutputMode::Interactive:
+      break;
+  }
+  return {in, ours, ours};
+}
+
+errors::Status addStandardHandles(FileActions& actions, OutputMode mode, const OutputPipes& pipes) {
+  std::array<HandleSource, 3> sources = standardSources(mode, pipes);
+  for (int fd = 0; fd < 3; ++fd) {
+    const HandleSource& source = sources[static_cast<size_t>(fd)];
+    errors::Status st;
+    switch (source.kind) {
+      case HandleSource::Kind::Ours:
+        st = actions.Inherit(fd);
+        break;
+      case HandleSource::Kind::Null:
+        st = actions.Open(fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        break;
+      case HandleSource::Kind::Pipe:
+        st = actions.Dup(source.pipe, fd);
+        break;
+    }
+    if (!st.ok()) return st;
+  }
+  return {};
+}
+
+errors::Status addFileActions(FileActions& actions, OutputMode mode, const OutputPipes& pipes, const std::string& dir) {
+  if (errors::Status st = actions.Init(); !st.ok()) return st;
+  if (errors::Status st = addStandardHandles(actions, mode, pipes); !st.ok()) return st;
+  if (!dir.empty()) {
+    if (errors::Status st = actions.Chdir(dir); !st.ok()) return st;
+  }
+  return actions.CloseFrom(3);
+}
+
+// The attributes a child starts with, destroyed on every way out; as with file actions,
+// each one that cannot be set fails the run.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() : initError_(posix_spawnattr_init(&attributes_)) {}
+  ~SpawnAttributes() {
+    if (initError_ == 0) posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  errors::Status Init() const { return checked(initError_, "posix_spawnattr_init"); }
+  posix_spawnattr_t* Get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  int initError_;
+};
+
+// The child starts with the signal handling we started with and an empty mask, whatever
+// we set since.
+errors::Status setSignals(posix_spawnattr_t* attr) {
+  if (int rc = posix_spawnattr_setsigdefault(attr, &kSignalsToDefault); rc != 0) {
+    return checked(rc, "posix_spawnattr_setsigdefault");
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  return checked(posix_spawnattr_setsigmask(attr, &empty), "posix_spawnattr_setsigmask");
+}
+
+errors::Status setUpAttributes(SpawnAttributes& attributes, OutputMode mode) {
+  if (errors::Status st = attributes.Init(); !st.ok()) return st;
+  posix_spawnattr_t* attr = attributes.Get();
+  if (errors::Status st = setSignals(attr); !st.ok()) return st;
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#if defined(__APPLE__)
+  // Pipes made there are marked close-on-exec only after they exist; a child started
+  // meanwhile by another thread would keep one open. The child gets its three standard
+  // handles and nothing else.
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
+  // After an interrupt, what runs undoes half-done work, and a shielded step must not
+  // stop halfway: in a process group of its own, ctrl-c or the terminal's hang-up does
+  // not reach the child.
+  if (ShieldChildren() && mode != OutputMode::Interactive) {
+    if (int rc = posix_spawnattr_setpgroup(attr, 0); rc != 0) return checked(rc, "posix_spawnattr_setpgroup");
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  return checked(posix_spawnattr_setflags(attr, flags), "posix_spawnattr_setflags");
+}
+
+// Why posix_spawn failed with `rc`. A folder that cannot be entered fails the spawn too;
+// the folder is named then.
+ProcessResult spawnFailure(int rc, const std::string& path, const std::string& dir) {
+  struct stat st {};
+  if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) {
+    return failedRun(errors::Error("chdir " + dir + ": " + sysError(errno)), 1);
+  }
+  if (!dir.empty() && !S_ISDIR(st.st_mode)) {
+    return failedRun(errors::Error("chdir " + dir + ": " + sysError(ENOTDIR)), 1);
+  }
+  // A script whose interpreter is missing, as shells count it; else a file that is
+  // there but cannot be run.
+  return failedRun(errors::Error("fork/exec " + path + ": " + sysError(rc)),
+                   rc == ENOENT ? kNotFoundStatus : kNotRunnableStatus);
+}
+
+// Reads the child's output to its end, then waits for it to end.
+ProcessResult collectAndWait(pid_t pid, OutputPipes& pipes) {
+  ProcessResult result;
+  if (pipes.outRead.fd >= 0) {
+    pipes.CloseChildEnds();
+    readAll(pipes.outRead.fd, result.output, pipes.errRead.fd, result.errorOutput);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = errors::Error("wait: " + sysError(errno));
+      result.shellStatus = 1;
+      return result;
+    }
+  }
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) result.error = errors::Error(describeStatus(status));
+  result.shellStatus = shellStatusOf(status);
+  return result;
+}
+
 }  // namespace
 
 std::string LookPath(const std::string& program) {
@@ -181,155 +444,33 @@ std::string LookPath(const std::string& program) {
   return "";
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir, OutputMode mode) {
-  ProcessResult result;
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                         OutputMode mode) {
   std::string path = LookPath(program);
-  if (path.empty()) {
-    result.error = errors::Error("exec: \"" + program + "\": executable file not found in $PATH");
-    result.shellStatus = foundButNotRunnable(program) ? kNotRunnableStatus : kNotFoundStatus;
-    return result;
-  }
+  if (path.empty()) return notFound(program);
   // The child changes folder before it starts the program, so a relative program path
   // must be taken from ours.
   if (path.front() != '/' && !dir.empty()) {
     if (auto cwd = CurrentDir()) path = *cwd + "/" + path;
   }
 
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
-  Fd readEnd, writeEnd, errReadEnd, errWriteEnd;
-  if (collect) {
-    int fds[2];
-    if (!makePipe(fds)) {
-      result.error = errors::Error("pipe: " + sysError(errno));
-      result.shellStatus = 1;
-      return result;
-    }
-    readEnd.fd = fds[0];
-    writeEnd.fd = fds[1];
-  }
-  if (mode == OutputMode::Separate) {
-    int fds[2];
-    if (!makePipe(fds)) {
-      result.error = errors::Error("pipe: " + sysError(errno));
-      result.shellStatus = 1;
-      return result;
-    }
-    errReadEnd.fd = fds[0];
-    errWriteEnd.fd = fds[1];
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (mode != OutputMode::Interactive) {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  switch (mode) {
-    case OutputMode::Combined:
-      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
-      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 2);
-      break;
-    case OutputMode::Stdout:
-      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      break;
-    case OutputMode::Separate:
-      posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
-      posix_spawn_file_actions_adddup2(&actions, errWriteEnd.fd, 2);
-      break;
-    case OutputMode::Silent:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      break;
-    case OutputMode::Terminal:
-    case OutputMode::Interactive:
-      break;
-  }
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // Descriptors opened without close-on-exec elsewhere in the program stay ours.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-
-  // The child starts with the signal handling we started with and an empty mask,
-  // whatever we set since.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t empty;
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &kSignalsToDefault);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-#if defined(__APPLE__)
-  // Pipes made there are marked close-on-exec only after they exist; a child started
-  // meanwhile by another thread would keep one open. The child gets its three outputs
-  // and nothing else.
-  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-#endif
-  // After an interrupt, what runs undoes half-done work, and a shielded step must not
-  // stop halfway: in a process group of its own, ctrl-c or the terminal's hang-up does
-  // not reach the child.
-  if (ShieldChildren() && mode != OutputMode::Interactive) {
-    posix_spawnattr_setpgroup(&attr, 0);
-    flags |= POSIX_SPAWN_SETPGROUP;
-  }
-  posix_spawnattr_setflags(&attr, flags);
+  OutputPipes pipes;
+  if (errors::Status st = pipes.Open(mode); !st.ok()) return failedRun(st.error(), 1);
+  FileActions actions;
+  if (errors::Status st = addFileActions(actions, mode, pipes, dir); !st.ok()) return failedRun(st.error(), 1);
+  SpawnAttributes attributes;
+  if (errors::Status st = setUpAttributes(attributes, mode); !st.ok()) return failedRun(st.error(), 1);
+  std::vector<char*> argv = argvOf(program, args);
 
   std::fflush(stdout);
   std::fflush(stderr);
-
   std::optional<IgnoreInterrupts> ignore;
   if (mode == OutputMode::Interactive) ignore.emplace();
 
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    // A folder that cannot be entered fails the spawn too; name the folder then.
-    struct stat st {};
-    if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) {
-      result.error = errors::Error("chdir " + dir + ": " + sysError(errno));
-      result.shellStatus = 1;
-    } else if (!dir.empty() && !S_ISDIR(st.st_mode)) {
-      result.error = errors::Error("chdir " + dir + ": " + sysError(ENOTDIR));
-      result.shellStatus = 1;
-    } else {
-      result.error = errors::Error("fork/exec " + path + ": " + sysError(rc));
-      // A script whose interpreter is missing, as shells count it; else a file that is
-      // there but cannot be run.
-      result.shellStatus = rc == ENOENT ? kNotFoundStatus : kNotRunnableStatus;
-    }
-    return result;
-  }
-
-  if (collect) {
-    ::close(writeEnd.fd);
-    writeEnd.fd = -1;
-    if (errWriteEnd.fd >= 0) {
-      ::close(errWriteEnd.fd);
-      errWriteEnd.fd = -1;
-    }
-    readAll(readEnd.fd, result.output, errReadEnd.fd, result.errorOutput);
-  }
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      result.error = errors::Error("wait: " + sysError(errno));
-      result.shellStatus = 1;
-      return result;
-    }
-  }
-  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) result.error = errors::Error(describeStatus(status));
-  result.shellStatus = shellStatusOf(status);
-  return result;
+  int rc = ::posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ);
+  if (rc != 0) return spawnFailure(rc, path, dir);
+  return collectAndWait(pid, pipes);
 }
 
 ProcessResult RunShellBuiltin(const std::string& name, const std::vector<std::string>& args, const std::string& dir) {

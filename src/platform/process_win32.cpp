@@ -144,6 +144,191 @@ struct IgnoreInterrupts {
   IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
 };
 
+// A run that ended before its program started: why, and the status a shell would give.
+ProcessResult failedRun(errors::Error error, int shellStatus) {
+  ProcessResult result;
+  result.error = std::move(error);
+  result.shellStatus = shellStatus;
+  return result;
+}
+
+bool collects(OutputMode mode) {
+  return mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
+}
+
+// The pipes a run's output is collected through: standard output (with standard error
+// in Combined mode), and standard error on a pipe of its own in Separate mode. Only the
+// child's ends are inherited.
+struct OutputPipes {
+  Handle outRead, outWrite, errRead, errWrite;
+
+  errors::Status Open(OutputMode mode) {
+    if (collects(mode)) {
+      if (errors::Status st = open(outRead, outWrite); !st.ok()) return st;
+    }
+    if (mode == OutputMode::Separate) return open(errRead, errWrite);
+    return {};
+  }
+
+  void CloseChildEnds() {
+    outWrite.reset();
+    errWrite.reset();
+  }
+
+ private:
+  static errors::Status open(Handle& readEnd, Handle& writeEnd) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (!::CreatePipe(&readEnd.h, &writeEnd.h, &sa, 0))
+      return errors::Error("pipe: " + SystemMessage(::GetLastError()));
+    ::SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
+    return {};
+  }
+};
+
+// The handles a child starts with as its standard ones (nullptr for none): standard input
+// is NUL but in Interactive mode, the outputs are as the mode says. Those opened for it
+// here (NUL, or inheritable copies of ours) are ours to close once it started.
+struct ChildHandles {
+  ChildHandles(OutputMode mode, const OutputPipes& pipes) {
+    openedIn.h = mode == OutputMode::Interactive ? inheritableStd(0) : openNul(false);
+    switch (mode) {
+      case OutputMode::Combined:
+      case OutputMode::Separate:
+        break;
+      case OutputMode::Stdout:
+        openedErr.h = openNul(true);
+        break;
+      case OutputMode::Silent:
+        openedOut.h = openNul(true);
+        openedErr.h = openNul(true);
+        break;
+      case OutputMode::Terminal:
+      case OutputMode::Interactive:
+        openedOut.h = inheritableStd(1);
+        openedErr.h = inheritableStd(2);
+        break;
+    }
+    for (Handle* opened : {&openedIn, &openedOut, &openedErr}) {
+      if (opened->h == INVALID_HANDLE_VALUE) opened->h = nullptr;
+    }
+    in = openedIn.h;
+    out = collects(mode) ? pipes.outWrite.h : openedOut.h;
+    err = mode == OutputMode::Combined   ? pipes.outWrite.h
+          : mode == OutputMode::Separate ? pipes.errWrite.h
+                                         : openedErr.h;
+  }
+
+  void CloseOpened() {
+    openedIn.reset();
+    openedOut.reset();
+    openedErr.reset();
+  }
+
+  HANDLE in = nullptr;
+  HANDLE out = nullptr;
+  HANDLE err = nullptr;
+
+ private:
+  Handle openedIn, openedOut, openedErr;
+};
+
+// The list of handles a child inherits, which the child's start is told of: its standard
+// ones and nothing else of ours. Without it (no handles, or the list could not be made)
+// the child inherits every inheritable handle.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::initializer_list<HANDLE> handles) {
+    for (HANDLE h : handles) {
+      if (h != nullptr && std::find(handles_.begin(), handles_.end(), h) == handles_.end()) handles_.push_back(h);
+    }
+    if (handles_.empty()) return;
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    list_ = list;
+    updated_ = ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                           handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+  }
+  ~InheritedHandles() {
+    if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+  // The list, or nullptr when there is none to give.
+  LPPROC_THREAD_ATTRIBUTE_LIST Get() const { return updated_ ? list_ : nullptr; }
+
+ private:
+  std::vector<HANDLE> handles_;  // the list points into it
+  std::vector<unsigned char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool updated_ = false;
+};
+
+STARTUPINFOEXW startupInfo(const ChildHandles& handles, const InheritedHandles& inherited) {
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = handles.in;
+  si.StartupInfo.hStdOutput = handles.out;
+  si.StartupInfo.hStdError = handles.err;
+  si.lpAttributeList = inherited.Get();
+  return si;
+}
+
+// Why CreateProcess failed with `error`. A folder that cannot be entered fails the start
+// too; the folder is named then.
+ProcessResult startFailure(DWORD error, const std::string& application, const std::string& dir) {
+  DWORD attrsOfDir = dir.empty() ? 0 : ::GetFileAttributesW(Widen(dir).c_str());
+  if (!dir.empty() && attrsOfDir == INVALID_FILE_ATTRIBUTES) {
+    return failedRun(errors::Error("chdir " + dir + ": " + SystemMessage(::GetLastError())), 1);
+  }
+  if (!dir.empty() && !(attrsOfDir & FILE_ATTRIBUTE_DIRECTORY)) {
+    return failedRun(errors::Error("chdir " + dir + ": " + SystemMessage(ERROR_DIRECTORY)), 1);
+  }
+  return failedRun(errors::Error("CreateProcess " + application + ": " + SystemMessage(error)), kNotRunnableStatus);
+}
+
+// Reads the child's output to its end, then waits for it to end.
+ProcessResult collectAndWait(HANDLE process, OutputPipes& pipes) {
+  ProcessResult result;
+  if (pipes.outRead.h != nullptr) {
+    // Standard error on a thread of its own, so that neither pipe fills while the other
+    // is read.
+    std::thread errReader;
+    if (pipes.errRead.h != nullptr) errReader = std::thread([&] { readAll(pipes.errRead.h, result.errorOutput); });
+    readAll(pipes.outRead.h, result.output);
+    if (errReader.joinable()) errReader.join();
+  }
+  ::WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(process, &code)) {
+    return failedRun(errors::Error("wait: " + SystemMessage(::GetLastError())), 1);
+  }
+  if (code != 0) result.error = errors::Error(describeExitCode(code));
+  // Codes of 2^31 and above (an NTSTATUS such as 0xC0000005) come out negative here and
+  // whole again when the program ends with them.
+  result.shellStatus = static_cast<int>(code);
+  return result;
+}
+
+// The command line that runs a batch file in cmd, which reads it by rules of its own:
+// every word is quoted for cmd, so none of & | < > ^ % in an argument can start anything.
+errors::Result<std::string> batchCommandLine(const std::string& path, const std::vector<std::string>& args) {
+  std::optional<std::string> quotedPath = QuoteCmdArg(path);
+  if (!quotedPath) return errors::Error("run " + path + ": a batch file's name cannot hold a line break");
+  std::string line = "cmd.exe /d /e:on /v:off /s /c \"" + *quotedPath;
+  for (const std::string& arg : args) {
+    std::optional<std::string> quoted = QuoteCmdArg(arg);
+    if (!quoted) return errors::Error("fork/exec " + path + ": a batch file's arguments cannot hold line breaks");
+    line += ' ';
+    line += *quoted;
+  }
+  return line + '"';
+}
+
 }  // namespace
 
 std::string LookPath(const std::string& program) {
@@ -172,73 +357,11 @@ std::string CommandInterpreter() {
 
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
                              OutputMode mode) {
-  ProcessResult result;
-  bool collect = mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
-
-  // A pipe whose read end stays ours: only the child's end is inherited.
-  auto makePipe = [&](Handle& readEnd, Handle& writeEnd) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!::CreatePipe(&readEnd.h, &writeEnd.h, &sa, 0)) {
-      result.error = errors::Error("pipe: " + SystemMessage(::GetLastError()));
-      result.shellStatus = 1;
-      return false;
-    }
-    ::SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
-    return true;
-  };
-  Handle readEnd, writeEnd, errReadEnd, errWriteEnd;
-  if (collect && !makePipe(readEnd, writeEnd)) return result;
-  if (mode == OutputMode::Separate && !makePipe(errReadEnd, errWriteEnd)) return result;
-
-  Handle in, out, err;
-  if (mode == OutputMode::Interactive) {
-    in.h = inheritableStd(0);
-  } else {
-    in.h = openNul(false);
-  }
-  switch (mode) {
-    case OutputMode::Combined:
-    case OutputMode::Separate:
-      break;
-    case OutputMode::Stdout:
-      err.h = openNul(true);
-      break;
-    case OutputMode::Silent:
-      out.h = openNul(true);
-      err.h = openNul(true);
-      break;
-    case OutputMode::Terminal:
-    case OutputMode::Interactive:
-      out.h = inheritableStd(1);
-      err.h = inheritableStd(2);
-      break;
-  }
-  if (in.h == INVALID_HANDLE_VALUE) in.h = nullptr;
-  if (out.h == INVALID_HANDLE_VALUE) out.h = nullptr;
-  if (err.h == INVALID_HANDLE_VALUE) err.h = nullptr;
-  HANDLE childOut = collect ? writeEnd.h : out.h;
-  HANDLE childErr = mode == OutputMode::Combined ? writeEnd.h : mode == OutputMode::Separate ? errWriteEnd.h : err.h;
-
-  STARTUPINFOEXW si{};
-  si.StartupInfo.cb = sizeof si;
-  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  si.StartupInfo.hStdInput = in.h;
-  si.StartupInfo.hStdOutput = childOut;
-  si.StartupInfo.hStdError = childErr;
-
-  // The child inherits its three standard handles and nothing else of ours.
-  std::vector<HANDLE> inherit;
-  for (HANDLE h : {in.h, childOut, childErr}) {
-    if (h != nullptr && std::find(inherit.begin(), inherit.end(), h) == inherit.end()) inherit.push_back(h);
-  }
-  SIZE_T attrSize = 0;
-  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
-  std::vector<unsigned char> attrBuf(attrSize);
-  auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrBuf.data());
-  bool haveList = !inherit.empty() && ::InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize) &&
-                  ::UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
-                                              inherit.size() * sizeof(HANDLE), nullptr, nullptr);
-  if (haveList) si.lpAttributeList = attrs;
+  OutputPipes pipes;
+  if (errors::Status st = pipes.Open(mode); !st.ok()) return failedRun(st.error(), 1);
+  ChildHandles handles(mode, pipes);
+  InheritedHandles inherited({handles.in, handles.out, handles.err});
+  STARTUPINFOEXW si = startupInfo(handles, inherited);
 
   std::wstring wapp = Widen(application);
   std::wstring wline = Widen(commandLine);
@@ -246,105 +369,40 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
 
   std::fflush(stdout);
   std::fflush(stderr);
-
   std::optional<IgnoreInterrupts> ignore;
   if (mode == OutputMode::Interactive) ignore.emplace();
 
-  DWORD creation = CREATE_UNICODE_ENVIRONMENT | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  DWORD creation = CREATE_UNICODE_ENVIRONMENT | (inherited.Get() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
   // A shielded step must not stop halfway: a process group of its own does not get the
   // console's ctrl-c.
   if (ShieldChildren() && mode != OutputMode::Interactive) creation |= CREATE_NEW_PROCESS_GROUP;
   PROCESS_INFORMATION pi{};
   BOOL started = ::CreateProcessW(wapp.c_str(), wline.data(), nullptr, nullptr, TRUE, creation, nullptr,
                                   dir.empty() ? nullptr : wdir.c_str(), &si.StartupInfo, &pi);
-  DWORD startError = ::GetLastError();
-  if (haveList) ::DeleteProcThreadAttributeList(attrs);
-  if (!started) {
-    // A folder that cannot be entered fails the start too; name the folder then.
-    DWORD attrsOfDir = dir.empty() ? 0 : ::GetFileAttributesW(wdir.c_str());
-    if (!dir.empty() && attrsOfDir == INVALID_FILE_ATTRIBUTES) {
-      result.error = errors::Error("chdir " + dir + ": " + SystemMessage(::GetLastError()));
-      result.shellStatus = 1;
-    } else if (!dir.empty() && !(attrsOfDir & FILE_ATTRIBUTE_DIRECTORY)) {
-      result.error = errors::Error("chdir " + dir + ": " + SystemMessage(ERROR_DIRECTORY));
-      result.shellStatus = 1;
-    } else {
-      result.error = errors::Error("fork/exec " + application + ": " + SystemMessage(startError));
-      result.shellStatus = kNotRunnableStatus;
-    }
-    return result;
-  }
+  if (!started) return startFailure(::GetLastError(), application, dir);
   Handle process(pi.hProcess);
   Handle thread(pi.hThread);
-  // Our copies of the child's ends go, so the pipe ends when the child's do.
-  writeEnd.reset();
-  errWriteEnd.reset();
-  in.reset();
-  out.reset();
-  err.reset();
-
-  if (collect) {
-    // Standard error on a thread of its own, so that neither pipe fills while the other
-    // is read.
-    std::thread errReader;
-    if (errReadEnd.h != nullptr) errReader = std::thread([&] { readAll(errReadEnd.h, result.errorOutput); });
-    readAll(readEnd.h, result.output);
-    if (errReader.joinable()) errReader.join();
-  }
-
-  ::WaitForSingleObject(process.h, INFINITE);
-  DWORD code = 0;
-  if (!::GetExitCodeProcess(process.h, &code)) {
-    result.error = errors::Error("wait: " + SystemMessage(::GetLastError()));
-    result.shellStatus = 1;
-    return result;
-  }
-  if (code != 0) result.error = errors::Error(describeExitCode(code));
-  // Codes of 2^31 and above (an NTSTATUS such as 0xC0000005) come out negative here and
-  // whole again when the program ends with them.
-  result.shellStatus = static_cast<int>(code);
-  return result;
+  // Our copies of the child's ends go, so the pipes end when the child's do.
+  pipes.CloseChildEnds();
+  handles.CloseOpened();
+  return collectAndWait(process.h, pipes);
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                          OutputMode mode) {
-  ProcessResult result;
   std::string path = LookPath(program);
   if (path.empty()) {
-    result.error = errors::Error("exec: \"" + program + "\": executable file not found in %PATH%");
-    result.shellStatus = kNotFoundStatus;
-    return result;
+    return failedRun(errors::Error("exec: \"" + program + "\": executable file not found in %PATH%"), kNotFoundStatus);
   }
   // The child starts in `dir`, so a relative program path must be taken from ours.
   if (!IsAbsPath(path)) {
     if (auto cwd = CurrentDir()) path = JoinPath({*cwd, path});
   }
-
   if (isBatchFile(path)) {
-    // A batch file runs in cmd, which reads its command line by rules of its own: every
-    // word is quoted for cmd, so none of & | < > ^ % in an argument can start anything.
-    std::string line = "cmd.exe /d /e:on /v:off /s /c \"";
-    std::optional<std::string> quotedPath = QuoteCmdArg(path);
-    if (!quotedPath) {
-      result.error = errors::Error("fork/exec " + path + ": a batch file's name cannot hold a line break");
-      result.shellStatus = kNotRunnableStatus;
-      return result;
-    }
-    line += *quotedPath;
-    for (const std::string& arg : args) {
-      std::optional<std::string> quoted = QuoteCmdArg(arg);
-      if (!quoted) {
-        result.error = errors::Error("fork/exec " + path + ": a batch file's arguments cannot hold line breaks");
-        result.shellStatus = kNotRunnableStatus;
-        return result;
-      }
-      line += ' ';
-      line += *quoted;
-    }
-    line += '"';
-    return RunCommandLine(CommandInterpreter(), line, dir, mode);
+    errors::Result<std::string> line = batchCommandLine(path, args);
+    if (!line.ok()) return failedRun(line.error(), kNotRunnableStatus);
+    return RunCommandLine(CommandInterpreter(), *line, dir, mode);
   }
-
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunCommandLine(path, JoinWindowsCommandLine(argv), dir, mode);

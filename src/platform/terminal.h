@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// What an update asks the loop to do next.
-enum class Command { None, Quit };
+// What an update asks the terminal loop to do next: go on, or quit.
+enum class LoopAction { None, Quit };
 
 // An input event: a named key ("up", "enter", "ctrl+c", " ", "q", "alt+k", "[pasted]"),
 // or a change of the terminal's size.
@@ -22,15 +22,15 @@ struct Event {
 class Model {
  public:
   virtual ~Model() = default;
-  virtual Command Init() = 0;
-  virtual Command Update(const Event& event) = 0;
+  virtual LoopAction Init() = 0;
+  virtual LoopAction Update(const Event& event) = 0;
   virtual std::string View() const = 0;
   // The view for a terminal this many rows high (0 when the height is unknown). A model
   // whose view can be taller than the terminal shows the part that matters instead.
   virtual std::string ViewFor(int /*height*/) const { return View(); }
 };
 
-// Runs the loop on `model` until an update returns Command::Quit, end of input, or an
+// Runs the loop on `model` until an update returns LoopAction::Quit, end of input, or an
 // error. Keys come from standard input (raw mode when it is a terminal; read as they
 // come when it is not), drawing goes to standard output, inline below the current line.
 // The final view replaces the drawing, so an empty one clears it. The terminal is
@@ -40,6 +40,6 @@ class Model {
 // the same for the whole process group, as it does for other programs, and never reaches
 // the model; Windows has no job control, so there ctrl+z stays a key like any other.
 // Fails when the terminal cannot be set up.
-errors::Status RunProgram(Model& model);
+errors::Status RunTerminalLoop(Model& model);
 
 }  // namespace platform

@@ -245,7 +245,7 @@ class TerminalSession {
 
 }  // namespace
 
-errors::Status RunProgram(Model& model) {
+errors::Status RunTerminalLoop(Model& model) {
   const bool inTty = ::isatty(0) == 1;
   const bool outTty = ::isatty(1) == 1;
   // Cursor movement only makes sense when a terminal shows the output: directly, or
@@ -264,7 +264,7 @@ errors::Status RunProgram(Model& model) {
   Renderer renderer([](std::string_view bytes) { return writeAll(1, bytes); }, control);
   int height = control ? terminalHeight() : 0;
   KeyDecoder decoder;
-  bool done = model.Init() == Command::Quit;
+  bool done = model.Init() == LoopAction::Quit;
   bool endOfInput = false;
   // A ctrl+z read from the terminal, to be acted on before any further key is read.
   bool stopTyped = false;
@@ -281,7 +281,7 @@ errors::Status RunProgram(Model& model) {
       }
       Event event;
       event.key = key;
-      if (model.Update(event) == Command::Quit) done = true;
+      if (model.Update(event) == LoopAction::Quit) done = true;
     }
   };
   auto outputGone = [] { return errors::Error("failed to draw: " + errnoText(errno)); };
@@ -318,7 +318,7 @@ errors::Status RunProgram(Model& model) {
       resize.height = height;
       struct winsize ws {};
       if (::ioctl(0, TIOCGWINSZ, &ws) == 0 || ::ioctl(1, TIOCGWINSZ, &ws) == 0) resize.width = ws.ws_col;
-      if (model.Update(resize) == Command::Quit) done = true;
+      if (model.Update(resize) == LoopAction::Quit) done = true;
     }
     if (got.interrupt != 0) return leave(errors::Error("interrupted by signal: " + signalText(got.interrupt)));
     return {};

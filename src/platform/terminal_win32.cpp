@@ -207,7 +207,7 @@ bool interrupted() { return ::WaitForSingleObject(gInterruptEvent, 0) == WAIT_OB
 
 }  // namespace
 
-errors::Status RunProgram(Model& model) {
+errors::Status RunTerminalLoop(Model& model) {
   HANDLE in = StdHandle(0);
   HANDLE out = StdHandle(1);
   // Without standard input there are no keys.
@@ -229,7 +229,7 @@ errors::Status RunProgram(Model& model) {
   Size size = control ? consoleSize() : Size{};
   KeyDecoder decoder;
   KeyBytes keyBytes;
-  bool done = model.Init() == Command::Quit;
+  bool done = model.Init() == LoopAction::Quit;
   bool endOfInput = false;
   // A pipe that cannot be looked at (Wine hands a Linux pipe over as one) is read like a
   // file: each byte waited for.
@@ -240,7 +240,7 @@ errors::Status RunProgram(Model& model) {
       if (done) return;
       Event event;
       event.key = key;
-      if (model.Update(event) == Command::Quit) done = true;
+      if (model.Update(event) == LoopAction::Quit) done = true;
     }
   };
   auto outputGone = [] { return errors::Error("failed to draw: " + SystemMessage(::GetLastError())); };
@@ -256,7 +256,7 @@ errors::Status RunProgram(Model& model) {
     event.type = Event::Type::Resize;
     event.width = size.width;
     event.height = size.height;
-    if (model.Update(event) == Command::Quit) done = true;
+    if (model.Update(event) == LoopAction::Quit) done = true;
   };
 
   while (!done && !endOfInput) {

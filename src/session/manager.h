@@ -260,6 +260,22 @@ class Manager {
   // step that changes the repository: one tandrel at a time changes a repository. Waits
   // a while for another holder; then fails naming it.
   errors::Status lockRepository();
+  // A step that changes the repository, from its start to its end. While it lasts, the
+  // facts asked before it stay as they were (the step reads the state it found); when it
+  // ends, whatever the repository's change made stale is forgotten.
+  class Change {
+   public:
+    explicit Change(Facts& facts) : facts_(&facts) {}
+    Change(Change&& other) noexcept;
+    Change& operator=(Change&&) = delete;
+    ~Change();
+
+   private:
+    Facts* facts_;
+  };
+  // Begins a step that changes the repository: takes the repository's lock (see
+  // lockRepository) first. The error is the lock's.
+  errors::Result<Change> beginChange();
   // The repository's common git folder, where the lock lives.
   errors::Result<std::string> commonGitDir();
   // Removes the session's folder and git's record of it (RemoveSession's removal step).
@@ -283,6 +299,10 @@ class Manager {
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();
+  // The own git folder of the listed worktree that holds `path`, read from its .git (no
+  // git run); empty when the list was not read, names no such worktree, or git alone
+  // can tell (see git::ReadOwnGitDir).
+  std::string ownGitDir(const std::string& path);
   // Rebases HEAD of the worktree at `root` onto `revision`, run in `dir` (the worktree or
   // a folder in it), after checking that nothing untracked is in its way (`checkFirst`);
   // after an abort, removes what the rebase wrote that was not there before.

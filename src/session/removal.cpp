@@ -149,8 +149,8 @@ bool SaveWork(const std::string& path, const std::vector<git::MarkedFile>& hidde
   if (!*dirty) return true;
   git::StashOutcome stash = git::StashAll(path, "tandrel cleanup of " + path);
   // Work the stash took is told even when the removal stops here.
-  removal.StashCommit = stash.Commit;
-  if (!stash.ok()) return keep(*stash.Failure);
+  removal.StashCommit = stash.value;
+  if (!stash.ok()) return keep(*stash.error);
   return true;
 }
 

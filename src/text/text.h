@@ -1,5 +1,6 @@
-// Small text helpers every layer shares: trimming, lines, a number at the start of a
-// text, and UTF-8 decoding. A leaf: it includes nothing of the program's own.
+// Small text helpers every layer shares: trimming, lines, splitting and joining, ASCII
+// case, replacing, a number at the start of a text, and UTF-8 decoding. A leaf: it includes nothing of the program's
+// own.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +17,32 @@ namespace text {
 std::string_view TrimView(std::string_view text);
 inline std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
+// The text without white space (as TrimView counts it) at its end.
+std::string_view TrimRightView(std::string_view text);
+inline std::string TrimRight(std::string_view text) { return std::string(TrimRightView(text)); }
+
 // The lines of a text, each without its line break; a break at the very end starts no
 // further line. Views into `text`.
 std::vector<std::string_view> Lines(std::string_view text);
+
+// The pieces of a text between the separators, empty ones kept: n separators give n + 1
+// pieces, and an empty text one empty piece. Views into `text`.
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
+// The entries of a list such as PATH ("/usr/bin:/bin"): the pieces between the
+// separators, empty ones left out. Views into `value`.
+std::vector<std::string_view> SplitList(std::string_view value, char separator);
+
+// The parts with `separator` between each two of them.
+std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+
+// The text with ASCII letters in lower case; every other byte, UTF-8 included, as it is.
+// The same in every locale, unlike std::tolower.
+std::string AsciiLower(std::string_view text);
+
+// The text with every `from` (not empty) replaced by `to`, from left to right; what was
+// put in is not searched again.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 // A decimal integer read from the start of the text: an optional sign, then digits;
 // what follows is ignored. Nothing when the text does not start with a number. Numbers

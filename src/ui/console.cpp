@@ -1,9 +1,6 @@
 // Console colours: attribute sequences around each message, when colour is on.
 #include "ui/console.h"
 
-#include <cstdio>
-
-#include "platform/env.h"
 #include "ui/signs.h"
 #include "ui/visible.h"
 
@@ -18,41 +15,26 @@ bool ConsoleColorEnabled(const ColorEnv& env) {
   return env.isTerminal;
 }
 
-bool ConsoleColorOn() {
-  static const bool on =
-      ConsoleColorEnabled({platform::IsTerminal(1), platform::Getenv("NO_COLOR"), platform::Getenv("TERM")});
-  return on;
-}
+bool ConsoleColorOn() { return OutputSink().ColorOn(); }
 
 namespace {
 
-// Set once a write to standard output failed; later ones are lost too.
-bool gOutputFailed = false;
-// Whether each stream's current line holds only blanks and colour sequences so far.
-bool gOutInLead = true;
-bool gErrInLead = true;
-
-void writeExactTo(std::FILE* stream, std::string_view s) {
-  // An empty view may hold a null pointer, which fwrite must not be given.
-  if (s.empty()) return;
-  if (std::fwrite(s.data(), 1, s.size(), stream) != s.size() && stream == stdout) gOutputFailed = true;
-}
-
 // Text for a person: without each line's leading sign when emoji are off.
-void writeTo(std::FILE* stream, std::string_view s) {
+void writeTo(Sink& sink, std::string_view s) {
   if (ShowEmoji()) {
-    writeExactTo(stream, s);
+    sink.Write(s);
     return;
   }
-  writeExactTo(stream, WithoutLeadingSigns(s, stream == stdout ? gOutInLead : gErrInLead));
+  sink.Write(WithoutLeadingSigns(s, sink.LineLead()));
 }
 
-void write(std::string_view s) { writeTo(stdout, s); }
+void write(std::string_view s) { writeTo(OutputSink(), s); }
 
 // Text for a program, byte for byte; what follows it begins a line when it ended one.
 void writeExact(std::string_view s) {
-  writeExactTo(stdout, s);
-  if (!s.empty()) gOutInLead = s.back() == '\n';
+  Sink& out = OutputSink();
+  out.Write(s);
+  if (!s.empty()) out.LineLead() = s.back() == '\n';
 }
 
 int resetCode(int code) {
@@ -99,7 +81,7 @@ std::string Color::ResetSequence() const {
 }
 
 void Color::Println(std::string_view msg) const {
-  if (!ConsoleColorOn()) {
+  if (!OutputSink().ColorOn()) {
     write(Visible(msg));
     write("\n");
     return;
@@ -108,7 +90,7 @@ void Color::Println(std::string_view msg) const {
 }
 
 void Color::Print(std::string_view text) const {
-  if (!ConsoleColorOn()) {
+  if (!OutputSink().ColorOn()) {
     write(Visible(text));
     return;
   }
@@ -130,29 +112,26 @@ void PlainLine(std::string_view text) {
   write("\n");
 }
 
-void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text))); }
+void Styled(const Style& style, std::string_view text) { write(style.Render(Visible(text), OutputSink().Profile())); }
 
 void Exact(std::string_view text) { writeExact(text); }
 
 void ValueLine(std::string_view text) {
   // A person reads it on a terminal; a program reads it through a pipe or a file.
-  writeExact(platform::IsTerminal(1) ? Visible(text) : std::string(text));
+  writeExact(OutputSink().IsTerminal() ? Visible(text) : std::string(text));
   writeExact("\n");
 }
 
-bool OutputFailed() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) gOutputFailed = true;
-  return gOutputFailed;
-}
+bool OutputFailed() { return OutputSink().Flush(); }
 
 void RecoveryLine(std::string_view msg) {
   infoColor.Println(msg);
   // Standard error is unbuffered and usually still the terminal when a pipe's reader left.
-  if (OutputFailed()) writeTo(stderr, Visible(msg) + "\n");
+  if (OutputFailed()) writeTo(ErrorSink(), Visible(msg) + "\n");
 }
 
-void AnswerEndedLine() { gOutInLead = true; }
+void AnswerEndedLine() { OutputSink().LineLead() = true; }
 
-void ErrorStreamLine(std::string_view text) { writeTo(stderr, Visible(text) + "\n"); }
+void ErrorStreamLine(std::string_view text) { writeTo(ErrorSink(), Visible(text) + "\n"); }
 
 }  // namespace ui

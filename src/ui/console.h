@@ -9,18 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "ui/sink.h"
 #include "ui/style.h"
 
 namespace ui {
 
 // Environment facts that decide whether console colour is on.
 struct ColorEnv {
-  bool isTerminal = false;  // standard output is a terminal
+  bool isTerminal = false;  // the text goes to a terminal
   std::string noColor;      // NO_COLOR
   std::string term;         // TERM
 };
 bool ConsoleColorEnabled(const ColorEnv& env);
-// Decided once, from the real environment and standard output, on first use.
+// Whether colour is on where messages go now (OutputSink): decided once for each sink,
+// from the real environment and its stream, on first use.
 bool ConsoleColorOn();
 
 // A list of terminal attribute codes ("33;1" is yellow bold). Constant-initialised, so the
@@ -61,8 +63,11 @@ inline constexpr Color errorColor{31};
 inline constexpr Color titleColor{35, 1};
 inline constexpr Color warningColor{33};
 
-// Everything below writes to standard output with the control characters of the text
-// shown visibly (see Visible in ui/visible.h): a name can never steer the terminal.
+// Everything below writes to the output sink (OutputSink in ui/sink.h: standard output
+// unless a caller set another) with the control characters of the text shown visibly
+// (see Visible in ui/visible.h): a name can never steer the terminal. "Standard output"
+// below means that sink, and "standard error" the error sink. Colours and styles follow
+// the sink's own destination: a terminal, a pipe or a file.
 // What is for a person (all but Exact and ValueLine) loses each line's leading sign when
 // emoji are off (ui/signs.h).
 

@@ -27,30 +27,30 @@ bool isOneOf(const std::string& key, std::initializer_list<std::string_view> key
 
 SessionSelector::SessionSelector(std::vector<SessionRow> sessions) : sessions_(std::move(sessions)) {}
 
-platform::Command SessionSelector::Init() { return platform::Command::None; }
+platform::LoopAction SessionSelector::Init() { return platform::LoopAction::None; }
 
-platform::Command SessionSelector::Update(const platform::Event& event) {
-  if (event.type != platform::Event::Type::Key) return platform::Command::None;
+platform::LoopAction SessionSelector::Update(const platform::Event& event) {
+  if (event.type != platform::Event::Type::Key) return platform::LoopAction::None;
   // Once chosen or left, the loop has ended; no key changes the outcome.
-  if (quit_ || selected_ >= 0) return platform::Command::Quit;
+  if (quit_ || selected_ >= 0) return platform::LoopAction::Quit;
   const std::string& key = event.key;
   if (isOneOf(key, {"q", "ctrl+c", "esc"})) {
     quit_ = true;
-    return platform::Command::Quit;
+    return platform::LoopAction::Quit;
   }
   if (isOneOf(key, {"up", "k"})) {
     if (cursor_ > 0) --cursor_;
-    return platform::Command::None;
+    return platform::LoopAction::None;
   }
   if (isOneOf(key, {"down", "j"})) {
     if (cursor_ < static_cast<int>(sessions_.size()) - 1) ++cursor_;
-    return platform::Command::None;
+    return platform::LoopAction::None;
   }
   if (isOneOf(key, {"enter", " "})) {
     selected_ = cursor_;
-    return platform::Command::Quit;
+    return platform::LoopAction::Quit;
   }
-  return platform::Command::None;
+  return platform::LoopAction::None;
 }
 
 std::string SessionSelector::View() const { return Render(StyleProfile(), 0); }

@@ -22,8 +22,8 @@ class SessionSelector : public platform::Model {
  public:
   explicit SessionSelector(std::vector<SessionRow> sessions);
 
-  platform::Command Init() override;
-  platform::Command Update(const platform::Event& event) override;
+  platform::LoopAction Init() override;
+  platform::LoopAction Update(const platform::Event& event) override;
   std::string View() const override;
   // The view, windowed to the rows around the cursor when the list is taller than the
   // terminal; the same as View whenever the list fits.

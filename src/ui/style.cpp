@@ -4,7 +4,7 @@
 #include <array>
 #include <climits>
 
-#include "platform/env.h"
+#include "ui/sink.h"
 
 namespace ui {
 
@@ -84,21 +84,7 @@ ColorProfile StyleProfileFor(const StyleEnv& env) {
   return p;
 }
 
-ColorProfile StyleProfile() {
-  static const ColorProfile profile = [] {
-    StyleEnv env;
-    env.isTerminal = platform::IsTerminal(1);
-    env.vtConsole = platform::IsVirtualTerminalConsole(1);
-    env.noColor = platform::Getenv("NO_COLOR");
-    env.cliColor = platform::Getenv("CLICOLOR");
-    env.cliColorForce = platform::Getenv("CLICOLOR_FORCE");
-    env.ci = platform::Getenv("CI");
-    env.term = platform::Getenv("TERM");
-    env.colorTerm = platform::Getenv("COLORTERM");
-    return StyleProfileFor(env);
-  }();
-  return profile;
-}
+ColorProfile StyleProfile() { return StandardOutput().Profile(); }
 
 int NearestBasicColor(int color256) {
   if (color256 < 8) return 30 + color256;

@@ -14,7 +14,7 @@ enum class ColorProfile {
 
 // Environment facts that decide the styling profile.
 struct StyleEnv {
-  bool isTerminal = false;    // standard output is a terminal
+  bool isTerminal = false;    // the text goes to a terminal
   bool vtConsole = false;     // a Windows console reading escape sequences: 256 colours, no TERM
   std::string noColor;        // NO_COLOR
   std::string cliColor;       // CLICOLOR
@@ -24,7 +24,9 @@ struct StyleEnv {
   std::string colorTerm;      // COLORTERM
 };
 ColorProfile StyleProfileFor(const StyleEnv& env);
-// Decided once, from the real environment and standard output, on first use.
+// The profile of standard output, where the terminal loop draws: decided once, from the
+// real environment and standard output, on first use. Printed text follows its own sink
+// (Sink::Profile in ui/sink.h).
 ColorProfile StyleProfile();
 
 // The basic colour code (30-37, 90-97) nearest to a 256-palette colour.
@@ -35,7 +37,6 @@ struct Style {
   bool bold = false;
 
   std::string Render(std::string_view text, ColorProfile profile) const;
-  std::string Render(std::string_view text) const { return Render(text, StyleProfile()); }
 };
 
 // The create command's question and the selector's heading.

@@ -14,9 +14,6 @@ namespace {
 
 using Runs = std::vector<std::string>;
 
-const std::string kGitPaths =
-    "rev-parse --git-path rebase-merge --git-path rebase-apply --git-path MERGE_HEAD --git-path CHERRY_PICK_HEAD "
-    "--git-path REVERT_HEAD";
 const std::string kList = "worktree list --porcelain -z";
 
 // The one run that lists the commits a rebase onto `onto` replays, with what each touches.
@@ -104,11 +101,12 @@ TEST_F(Plans, CleanupAllSwitchesToTheMainBranch) {
 }
 
 // Our own folder's branch, commit and changes come from one status run; the target's
-// branch and commit from the list. At the target's own commit nothing can be in the way.
+// branch and commit from the list. A command left halfway is read in each worktree's own
+// git folder, with no run. At the target's own commit nothing can be in the way.
 TEST_F(Plans, Rebase) {
   const std::string status = "status --porcelain=v2 -z --branch --untracked-files=no --ignore-submodules";
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
-            sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
+            sorted({status, kList, "status --porcelain",
                     "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
 
   // A target with a commit of its own: what it adds, and what every commit of ours that
@@ -116,7 +114,7 @@ TEST_F(Plans, Rebase) {
   repo.Write("one.txt", "one\n", one);
   repo.Commit("work in one", one);
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
-            sorted({status, kGitPaths, kList, kGitPaths, "status --porcelain",
+            sorted({status, kList, "status --porcelain",
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/one --",
                     replayed("refs/heads/feature/one"),
                     "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
@@ -127,16 +125,16 @@ TEST_F(Plans, Rebase) {
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
   EXPECT_EQ(runs({"rebase"}, one, "1\n"),
-            sorted({status, kGitPaths, kList, "status --porcelain", "status --porcelain",
-                    "rev-list --left-right --count --end-of-options refs/heads/feature/one...HEAD --", kGitPaths,
+            sorted({status, kList, "status --porcelain", "status --porcelain",
+                    "rev-list --left-right --count --end-of-options refs/heads/feature/one...HEAD --",
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --",
                     replayed("refs/heads/main"), "rebase --no-autostash --end-of-options refs/heads/main"}));
 }
 
 // Once: the refs that name the main branch and the targets' upstreams. Per target: a
-// command left halfway, changes, and (unless it is at the source's own commit) one count
-// of commits both ways; when it lacks some, the files in the way, and when it has commits
-// of its own, the paths they touch.
+// command left halfway (read in its git folder, with no run), changes, and (unless it is
+// at the source's own commit) one count of commits both ways; when it lacks some, the
+// files in the way, and when it has commits of its own, the paths they touch.
 TEST_F(Plans, FanoutChecks) {
   std::string two = NewSession("two");
   std::string refs =
@@ -146,8 +144,7 @@ TEST_F(Plans, FanoutChecks) {
     if (wt.path != repo.path()) refs += " refs/heads/" + wt.branch;
   }
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"),
-            sorted({"branch --show-current", kList, refs, kGitPaths, "status --porcelain", kGitPaths,
-                    "status --porcelain"}));
+            sorted({"branch --show-current", kList, refs, "status --porcelain", "status --porcelain"}));
 
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
@@ -156,7 +153,7 @@ TEST_F(Plans, FanoutChecks) {
   Runs behind = {"branch --show-current", kList, refs};
   for (const std::string& path : {one, two}) {
     behind.insert(behind.end(),
-                  {kGitPaths, "status --porcelain",
+                  {"status --porcelain",
                    "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --",
                    "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --"});
     if (path == one) behind.push_back(replayed("refs/heads/main"));

@@ -257,13 +257,8 @@ void checkAfterRun(const World& w, const std::string& output) {
     // then says to remove it. Passed over here so that other faults still show.
     const fs::path& indexLock = paths.back();
     const bool gitsOwnLock = fs::is_regular_file(indexLock) && fs::file_size(indexLock) == 0;
-    // A git rebase killed by the terminal's signal halfway through its checkout can leave
-    // a rebase that git then refuses to abort (that empty lock, or files it wrote that are
-    // not yet in its index). The run passes only when tandrel said so, naming the folder.
-    const bool toldInProgress = contains(output, "still in progress in " + wt.path);
     for (const fs::path& full : paths) {
-      if (full == indexLock && gitsOwnLock && (contains(output, "signal: ") || toldInProgress)) continue;
-      if (full != indexLock && full.filename().string().starts_with("rebase-") && toldInProgress) continue;
+      if (full == indexLock && gitsOwnLock && contains(output, "signal: ")) continue;
       EXPECT_FALSE(fs::exists(full)) << full << " is left in " << wt.path;
     }
   }

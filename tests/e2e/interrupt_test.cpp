@@ -1,9 +1,10 @@
 // Interrupts in the middle of a command, sent while git stands at a chosen step: ctrl-c
 // typed at the terminal, a request to end, a hang-up. What the command made is taken
-// back, a rebase it started is aborted, and the exit status still says the program was
-// killed by that signal.
+// back, a rebase it started ends its step and is aborted when it stopped halfway, and the
+// exit status still says the program was killed by that signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -55,6 +56,18 @@ void interrupt(PtyProcess& p, StopPoint& stop, const Interrupt& how) {
   stop.Release();
 }
 
+// The same for a git that runs out of the terminal's reach (a rebase and its abort): once
+// the program has the interrupt, git goes on and ends its step.
+void interruptAndLetGitEnd(PtyProcess& p, StopPoint& stop, const Interrupt& how) {
+  interrupt(p, stop, how);
+  // The terminal shows ctrl-c once it has sent the signal; a signal sent by kill() is
+  // pending before kill() returns, and taken before the program sees git end.
+  if (how.typed) {
+    ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+  }
+  stop.Release();
+}
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class InterruptedCreate : public testing::TestWithParam<Interrupt> {};
@@ -91,14 +104,17 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCreate, testing::ValuesIn(kInter
 
 // A repository whose main branch and a session's branch each have a commit of their own,
 // so a rebase of either onto the other really replays a commit.
+// With `conflict`, both also change the same file, so such a rebase stops on a conflict.
 struct Diverged : testing_support::RepoSetup {
   std::string session = NewSession("topic");
 
-  Diverged() {
+  explicit Diverged(bool conflict = false) {
     env.Set("NO_COLOR", "1");
     repo.Write("topic.txt", "topic\n", session);
+    if (conflict) repo.Write("both.txt", "from the session\n", session);
     repo.Commit("topic work", session);
     repo.Write("main.txt", "main\n");
+    if (conflict) repo.Write("both.txt", "from main\n");
     repo.Commit("main work");
   }
   std::string Head(const std::string& dir) const { return repo.Git({"rev-parse", "HEAD"}, dir); }
@@ -106,31 +122,33 @@ struct Diverged : testing_support::RepoSetup {
 
 class InterruptedRebase : public testing::TestWithParam<Interrupt> {};
 
-// In the middle of git's rebase, after it moved to the commit it rebases onto.
+// In the middle of git's rebase, after it moved to the commit it rebases onto: git ends
+// its step whatever the interrupt, and a rebase that then stops on a conflict is aborted.
 TEST_P(InterruptedRebase, LeavesNoRebaseBehind) {
   const Interrupt& how = GetParam();
-  Diverged d;
-  std::string before = d.Head(d.repo.path());
-  StopPoint stop;
-  testing_support::StopInPostCheckout(d.repo, stop);
+  for (bool conflict : {false, true}) {
+    SCOPED_TRACE(conflict ? "stops on a conflict" : "replays cleanly");
+    Diverged d(conflict);
+    std::string before = d.Head(d.repo.path());
+    StopPoint stop;
+    testing_support::StopInPostCheckout(d.repo, stop);
 
-  PtyProcess p(d.env, {TandrelBin(), "rebase", "feature/topic"}, d.repo.path());
-  ASSERT_TRUE(stop.WaitReached());
-  ASSERT_TRUE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
-  interrupt(p, stop, how);
+    PtyProcess p(d.env, {TandrelBin(), "rebase", "feature/topic"}, d.repo.path());
+    ASSERT_TRUE(stop.WaitReached());
+    ASSERT_TRUE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+    interruptAndLetGitEnd(p, stop, how);
 
-  EXPECT_EQ(p.Wait(), 128 + how.signal);
-  EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
-  EXPECT_EQ(d.repo.Git({"branch", "--show-current"}), "main");
-  EXPECT_EQ(d.repo.Git({"status", "--porcelain"}), "");
-  if (how.wholeGroup) {
-    // git was stopped halfway: the branch is back where it was.
-    EXPECT_TRUE(contains(p.Output(), "✗ Failed: rebase interrupted, auto-aborted")) << p.Output();
-    EXPECT_EQ(d.Head(d.repo.path()), before);
-  } else {
-    // git was not interrupted and finished the rebase.
-    EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased main onto feature/topic")) << p.Output();
-    EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}), d.Head(d.session));
+    EXPECT_EQ(p.Wait(), 128 + how.signal);
+    EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.repo.path()));
+    EXPECT_EQ(d.repo.Git({"branch", "--show-current"}), "main");
+    EXPECT_EQ(d.repo.Git({"status", "--porcelain"}), "");
+    if (conflict) {
+      EXPECT_TRUE(contains(p.Output(), "✗ Failed: rebase interrupted, auto-aborted")) << p.Output();
+      EXPECT_EQ(d.Head(d.repo.path()), before);
+    } else {
+      EXPECT_TRUE(contains(p.Output(), "✓ Successfully rebased main onto feature/topic")) << p.Output();
+      EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}), d.Head(d.session));
+    }
   }
 }
 
@@ -138,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedRebase, testing::ValuesIn(kInter
 
 class InterruptedFanout : public testing::TestWithParam<Interrupt> {};
 
-// In the middle of the first of two rebases: the second never starts.
-TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
+// In the middle of the first of two rebases: it ends, and the second never starts.
+TEST_P(InterruptedFanout, EndsTheRebaseInProgressAndStartsNoOther) {
   const Interrupt& how = GetParam();
   Diverged d;
   testing_support::AddSession(d.env, d.repo, "other", "feature/other");
@@ -157,7 +175,6 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
     branches.push_back(wt.branch);
   }
   ASSERT_EQ(paths.size(), 2u);
-  std::string firstBefore = d.Head(paths[0]);
   std::string secondBefore = d.Head(paths[1]);
   StopPoint stop;
   testing_support::StopInPostCheckout(d.repo, stop);
@@ -167,29 +184,24 @@ TEST_P(InterruptedFanout, AbortsTheRebaseInProgressAndStartsNoOther) {
   p.Write("yes\n");
   ASSERT_TRUE(stop.WaitReached());
   ASSERT_TRUE(testing_support::RebaseInProgress(d.repo, paths[0]));
-  interrupt(p, stop, how);
+  interruptAndLetGitEnd(p, stop, how);
 
   EXPECT_EQ(p.Wait(), 128 + how.signal);
   for (const std::string& path : paths) EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, path)) << path;
   EXPECT_EQ(d.repo.Git({"branch", "--show-current"}, paths[0]), branches[0]);
   EXPECT_EQ(d.Head(paths[1]), secondBefore);
   EXPECT_FALSE(contains(p.Output(), "Fanout Complete")) << p.Output();
-  if (how.wholeGroup) {
-    const std::string stopped = "  ✗ Failed: rebase interrupted, auto-aborted\r\n✗ Fanout stopped at ";
-    EXPECT_TRUE(contains(p.Output(), stopped + branches[0] + "\r\n")) << p.Output();
-    EXPECT_EQ(d.Head(paths[0]), firstBefore);
-  } else {
-    EXPECT_TRUE(contains(p.Output(), "  ✓ Success\r\n✗ Fanout interrupted before " + branches[1] + "\r\n"))
-        << p.Output();
-    EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}, paths[0]), d.Head(d.repo.path()));
-  }
+  EXPECT_TRUE(contains(p.Output(), "  ✓ Success\r\n✗ Fanout interrupted before " + branches[1] + "\r\n"))
+      << p.Output();
+  EXPECT_EQ(d.repo.Git({"rev-parse", "HEAD~1"}, paths[0]), d.Head(d.repo.path()));
 }
 
-// In the middle of the checkout a rebase starts with, after git wrote the first of the
-// source's new files and before it recorded them: an abort leaves them behind as files
-// git does not know, which are taken back; what the user had stays.
-TEST_P(InterruptedFanout, TakesBackTheFilesTheRebaseWrote) {
-  const Interrupt& how = GetParam();
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedFanout, testing::ValuesIn(kInterrupts), interruptName);
+
+// git killed in the middle of the checkout a rebase starts with, after it wrote the first
+// of the source's new files and before it recorded them: an abort leaves them behind as
+// files git does not know, which are taken back; what the user had stays.
+TEST(GitKilledInFanout, TakesBackTheFilesTheRebaseWrote) {
   Diverged d;
   d.repo.Write("new/a.txt", "a\n");
   d.repo.Write("z.txt", "z\n");
@@ -205,25 +217,22 @@ TEST_P(InterruptedFanout, TakesBackTheFilesTheRebaseWrote) {
   p.Write("yes\n");
   ASSERT_TRUE(stop.WaitReached());
   ASSERT_TRUE(fs::exists(d.session + "/new/a.txt"));
-  interrupt(p, stop, how);
+  // git's own group: git and the filter it waits for, as the terminal's ctrl-c would reach them.
+  ASSERT_EQ(::kill(-::getpgid(stop.Pid()), SIGINT), 0);
 
-  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  EXPECT_EQ(p.Wait(), 1) << p.Output();
+  EXPECT_TRUE(contains(p.Output(), "✗ Fanout stopped at feature/topic")) << p.Output();
   EXPECT_FALSE(testing_support::RebaseInProgress(d.repo, d.session));
   EXPECT_EQ(d.repo.Git({"status", "--porcelain", "--untracked-files=all"}, d.session), "");
   EXPECT_EQ(testing_support::ReadFile(d.session + "/notes.txt"), "mine\n");
-  if (how.typed) {
-    EXPECT_TRUE(contains(p.Output(), "✗ Fanout stopped at feature/topic")) << p.Output();
-    EXPECT_EQ(d.Head(d.session), before);
-    EXPECT_FALSE(fs::exists(d.session + "/new"));
-    EXPECT_FALSE(fs::exists(d.session + "/z.txt"));
-  }
+  EXPECT_EQ(d.Head(d.session), before);
+  EXPECT_FALSE(fs::exists(d.session + "/new"));
+  EXPECT_FALSE(fs::exists(d.session + "/z.txt"));
 }
-
-INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedFanout, testing::ValuesIn(kInterrupts), interruptName);
 
 // ctrl-c pressed again while the rebase is being aborted does not stop the abort.
 TEST(InterruptedTwice, TheUndoRunsToItsEnd) {
-  Diverged d;
+  Diverged d(true);
   std::string before = d.Head(d.repo.path());
   TempDir bin;
   StopPoint rebasing, aborting;
@@ -233,9 +242,11 @@ TEST(InterruptedTwice, TheUndoRunsToItsEnd) {
   PtyProcess p(d.env, {TandrelBin(), "rebase", "feature/topic"}, d.repo.path());
   ASSERT_TRUE(rebasing.WaitReached());
   p.Write("\x03");
+  // The terminal shows each ctrl-c once it has sent the signal.
+  ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+  rebasing.Release();
   ASSERT_TRUE(aborting.WaitReached());
   p.Write("\x03");
-  // The terminal shows each ctrl-c once it has sent the signal.
   ASSERT_TRUE(p.WaitFor("^C^C")) << p.Output();
   aborting.Release();
 

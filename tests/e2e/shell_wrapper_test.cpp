@@ -422,6 +422,7 @@ TEST_P(ShellWrapper, CompletesFromTheCompletionRequest) {
   sh.Sync();
   EXPECT_EQ(fakeFile("args"), "shell-init\n");
   EXPECT_EQ(fakeFile("complete-args"), "__complete\nshell-i\n");
+  EXPECT_EQ(sh.Exit(), 0) << sh.Output();
 }
 
 TEST_P(ShellWrapper, CtrlCStillRemovesTheTemporaryFile) {
@@ -435,12 +436,28 @@ TEST_P(ShellWrapper, CtrlCStillRemovesTheTemporaryFile) {
   InteractiveShell::State state = sh.Report();
   EXPECT_EQ(state.status, 130);
   EXPECT_EQ(state.pwd, start_);
-  EXPECT_TRUE(fs::is_empty(tmpDir_));
+  if (fish()) {
+    EXPECT_TRUE(fs::is_empty(tmpDir_));
+  } else {
+    // bash and zsh keep one file for the shell's life: the one the program was given.
+    std::string handoff = fakeFile("handoff-file");
+    handoff.pop_back();  // the line break
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(tmpDir_), fs::directory_iterator()),
+              std::vector<fs::path>{handoff});
+  }
   if (shell() == "bash") {
     // The user's own trap is back.
     sh.Line("trap -p INT");
     EXPECT_NE(sh.Output().find("trap -- 'echo user trap' SIGINT"), std::string::npos) << sh.Output();
   }
+  // The next call hands over a folder as ever; the file goes when the shell ends.
+  fs::remove(fakeDir_ + "/wait");
+  std::string target = root_ / "target";
+  fs::create_directories(target);
+  programDoes("", target);
+  sh.Line("tandrel create x");
+  EXPECT_EQ(sh.Report().pwd, target);
+  EXPECT_EQ(sh.Exit(), 0) << sh.Output();
 }
 
 // The terminal is closed while the program runs: the shell ends, and the temporary file
@@ -476,15 +493,123 @@ TEST_P(ShellWrapper, TermStillRemovesTheTemporaryFile) {
   sh.Type("\r");  // the line the program waits for
   if (fish()) {
     EXPECT_EQ(sh.Wait(), 128 + SIGTERM) << sh.Output();
-  } else {
-    EXPECT_EQ(sh.Report().pwd, start_);
+    EXPECT_TRUE(fs::is_empty(tmpDir_));
+    return;
   }
+  EXPECT_EQ(sh.Report().pwd, start_);
+  if (shell() == "bash") {
+    // The user's own exit trap is still there, after the removal of the shell's file.
+    sh.Line("trap -p EXIT");
+    EXPECT_NE(sh.Output().find("\necho user trap' EXIT"), std::string::npos) << sh.Output();
+  }
+  size_t before = sh.Output().size();
+  EXPECT_EQ(sh.Exit(), 0) << sh.Output();
   EXPECT_TRUE(fs::is_empty(tmpDir_));
   if (shell() == "bash") {
-    // The user's own exit trap is back.
-    sh.Line("trap -p EXIT");
-    EXPECT_NE(sh.Output().find("trap -- 'echo user trap' EXIT"), std::string::npos) << sh.Output();
+    EXPECT_NE(sh.OutputSince(before).find("user trap\n"), std::string::npos) << sh.Output();
   }
+}
+
+// bash and zsh keep one handoff file for the shell's life and empty it for each call. A
+// file that went or was replaced between calls (by a link, a pipe, a folder) is never
+// written through or read: the next call makes a new one and leaves the stranger be.
+TEST_P(ShellWrapper, AHandoffFileThatWentOrWasReplacedIsMadeAgain) {
+  if (fish()) GTEST_SKIP() << "fish makes a file for each call";
+  std::string target = root_ / "target", elsewhere = root_ / "elsewhere", victim = root_ / "victim";
+  fs::create_directories(target);
+  fs::create_directories(elsewhere);
+  env_.Set("TARGET", target);
+  env_.Set("ELSEWHERE", elsewhere);
+  env_.Set("VICTIM", victim);
+  struct Case {
+    const char* name;
+    const char* change;
+    bool sameFile;
+  };
+  const Case cases[] = {
+      {"removed", "rm -f -- \"$f\"", false},
+      {"a link to a file", "rm -f -- \"$f\"; ln -s \"$VICTIM\" \"$f\"", false},
+      {"a link to a folder", "rm -f -- \"$f\"; ln -s \"$ELSEWHERE\" \"$f\"", false},
+      {"a named pipe", "rm -f -- \"$f\"; mkfifo \"$f\"", false},
+      {"a folder", "rm -f -- \"$f\"; mkdir \"$f\"", false},
+      // As a call cut short may leave it: emptied, and used again.
+      {"holding a folder", "printf %s \"$ELSEWHERE\" >| \"$f\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(victim, elsewhere);
+    programDoes("", std::nullopt);
+    // A call that hands back nothing, then one that hands back the target.
+    Outcome o = run(std::string("tandrel list\n"
+                                "f=$(cat \"$FAKE_DIR/handoff-file\")\n") +
+                    c.change +
+                    "\n"
+                    "tandrel list\n"
+                    "printf '%s\\n' \"$PWD\" > \"$FAKE_DIR/pwd\"\n"
+                    "printf '%s' \"$TARGET\" > \"$FAKE_DIR/handoff\"\n"
+                    "tandrel list\n"
+                    "printf '%s\\n' \"$f\" > \"$FAKE_DIR/first-file\"");
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(fakeFile("pwd"), start_ + "\n");
+    EXPECT_EQ(o.pwd, target);
+    EXPECT_EQ(ReadFile(victim), elsewhere);
+    std::string first = fakeFile("first-file"), last = fakeFile("handoff-file");
+    EXPECT_EQ(last.rfind(tmpDir_ + "/", 0), 0u) << last;
+    EXPECT_EQ(first == last, c.sameFile) << first << last;
+    // What stood in the file's place is still there, untouched.
+    first.pop_back();
+    if (!c.sameFile && std::string(c.name) != "removed") {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(first)));
+      fs::remove_all(first);
+    }
+  }
+}
+
+// The shell's file goes when it exits, through its own exit handling beside the user's,
+// which still runs, once, whenever the user set it; calls in subshells touch neither.
+TEST_P(ShellWrapper, TheUsersExitHandlingStillRunsAndTheFileGoesAtExit) {
+  if (fish()) GTEST_SKIP() << "fish makes a file for each call";
+  programDoes("", std::nullopt);
+  const std::string calls =
+      "tandrel list\n"
+      "(tandrel list)\n"
+      "echo \"$(tandrel list)\"\n"
+      "tandrel list | cat\n";
+  std::vector<std::string> argv;
+  std::vector<std::string> userLines;
+  if (shell() == "bash") {
+    argv = {"bash", "--norc", "-c",
+            "trap 'echo user exit 1' EXIT\n"
+            ". \"$WRAPPER\"\n" +
+                calls +
+                // Set after the wrapper's: the file still goes.
+                "trap 'echo user exit 2' EXIT\n" + calls + "echo end"};
+    userLines = {"user exit 2\n"};
+  } else {
+    argv = {"zsh", "-f", "-c",
+            "trap 'echo user exit trap' EXIT\n"
+            "zshexit() { echo user zshexit; }\n"
+            "autoload -Uz add-zsh-hook\n"
+            "user_hook() { echo user hook; }\n"
+            "add-zsh-hook zshexit user_hook\n"
+            ". \"$WRAPPER\"\n" +
+                calls + "echo end"};
+    userLines = {"user exit trap\n", "user zshexit\n", "user hook\n"};
+  }
+  RunResult r = env_.Run(argv, start_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // Nothing of the user's ran before the end (the echoed $(...) gives empty lines).
+  size_t end = r.out.find_first_not_of('\n');
+  ASSERT_EQ(r.out.compare(end, 4, "end\n"), 0) << r.out;
+  std::string atExit = r.out.substr(end + 4);
+  for (const std::string& line : userLines) {
+    size_t at = atExit.find(line);
+    EXPECT_NE(at, std::string::npos) << atExit;
+    if (at != std::string::npos) atExit.erase(at, line.size());
+  }
+  EXPECT_EQ(atExit, "");  // each once, and nothing else
+  // TearDown: the temporary folder is empty.
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellWrapper, testing::ValuesIn(testing_support::kWrapperShells),

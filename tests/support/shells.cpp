@@ -65,6 +65,11 @@ void InteractiveShell::Interrupt() {
   ASSERT_TRUE(pty_.WaitFor("@" + std::to_string(marks_ + 1000) + "> ", 10000, before)) << Output();
 }
 
+int InteractiveShell::Exit() {
+  pty_.Write("exit\r");
+  return pty_.Wait();
+}
+
 void InteractiveShell::Signal(int signal) { ::kill(pty_.Pid(), signal); }
 
 InteractiveShell::State InteractiveShell::Report() {

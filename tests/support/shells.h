@@ -47,6 +47,9 @@ class InteractiveShell {
   void Signal(int signal);
   // Waits for the shell to end on its own; its status as HangUp gives it.
   int Wait() { return pty_.Wait(); }
+  // Types "exit", as a user ends the shell, and waits for it to end; its status as
+  // HangUp gives it.
+  int Exit();
 
   // The last command's status and the shell's folder.
   struct State {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/process.h"
@@ -22,9 +23,11 @@ std::string StopPoint::Script() const {
   // "go" is opened first (read and write, so the open does not wait): once the test has
   // read "reached", its write to "go" cannot find the pipe without a reader.
   const std::string d = "'" + dir_.path() + "'";
-  return "if [ ! -e " + d + "/used ]; then\n  : > " + d + "/used\n  exec 3<> " + d + "/go\n  printf x > " + d +
-         "/reached\n  read _ <&3\n  exec 3<&-\nfi\n";
+  return "if [ ! -e " + d + "/used ]; then\n  : > " + d + "/used\n  echo $$ > " + d + "/pid\n  exec 3<> " + d +
+         "/go\n  printf x > " + d + "/reached\n  read _ <&3\n  exec 3<&-\nfi\n";
 }
+
+pid_t StopPoint::Pid() const { return static_cast<pid_t>(std::atol(ReadFile(dir_ / "pid").c_str())); }
 
 bool StopPoint::WaitReached(int timeoutMs) {
   return WaitReachedWhile([] { return true; }, timeoutMs);

@@ -3,6 +3,8 @@
 // signal exactly there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -23,6 +25,8 @@ class StopPoint {
   bool WaitReachedWhile(const std::function<bool()>& keepWaiting, int timeoutMs = 30000);
   // Lets the program go on; nothing happens when it is gone.
   void Release();
+  // The process that stands (or stood) at the point.
+  pid_t Pid() const;
 
  private:
   TempDir dir_;

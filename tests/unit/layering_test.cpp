@@ -24,11 +24,12 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"git", {"git", "platform", "errors", "text"}},
     {"config", {"config", "platform", "errors", "text"}},
     // Shell integration texts and the handoff: no printing (ui), no repository.
-    {"utils", {"utils", "platform", "errors", "text"}},
+    // shell/ is the header of the embedded scripts (src/shell/), made at build time.
+    {"utils", {"utils", "shell", "platform", "errors", "text"}},
     // Printing and the selector: nothing of git or of sessions.
     {"ui", {"ui", "platform", "errors", "text"}},
     {"session", {"session", "git", "config", "utils", "platform", "errors", "text"}},
-    {"cli", {"cli", "platform", "errors", "text"}},
+    {"cli", {"cli", "shell", "platform", "errors", "text"}},
     // Commands reach the repository only through the session layer.
     {"cmd", {"cmd", "cli", "session", "config", "ui", "utils", "version", "platform", "errors", "text"}},
     {"main", {"cmd", "platform", "errors"}},

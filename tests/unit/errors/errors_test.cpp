@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using errors::Error;
@@ -52,6 +55,57 @@ TEST(Errors, ResultCarriesValueOrError) {
   EXPECT_EQ(bad.error().Message(), "nope");
   errors::Status fine;
   EXPECT_TRUE(fine.ok());
+}
+
+// A chain of steps where the step named `failAt` fails; `done` records the steps that ran.
+errors::Result<int> step(std::vector<std::string>& done, const std::string& name, const std::string& failAt) {
+  done.push_back(name);
+  if (name == failAt) return errors::Wrap(Error(errors::ErrBranchExists), name);
+  return static_cast<int>(done.size());
+}
+
+errors::Status checkStep(std::vector<std::string>& done, const std::string& name, const std::string& failAt) {
+  TRY(step(done, name, failAt));
+  return {};
+}
+
+errors::Result<std::string> chain(std::vector<std::string>& done, const std::string& failAt) {
+  TRY(checkStep(done, "first", failAt));
+  TRY_ASSIGN(int second, step(done, "second", failAt));
+  std::string third = "unset";
+  TRY_ASSIGN(int n, step(done, "third", failAt));
+  third = std::to_string(n);
+  TRY_ASSIGN(third, errors::Result<std::string>(third + "!"));
+  return std::to_string(second) + " " + third;
+}
+
+// TRY and TRY_ASSIGN stop at the first failed step and return its error whole (text and
+// kind); when every step succeeds the values arrive where they were assigned.
+TEST(Errors, TryReturnsTheFirstFailure) {
+  struct Case {
+    const char* failAt;
+    std::vector<std::string> ran;
+    const char* outcome;  // the value, or the error's text
+  };
+  const Case cases[] = {
+      {"first", {"first"}, "first: branch already exists"},
+      {"second", {"first", "second"}, "second: branch already exists"},
+      {"third", {"first", "second", "third"}, "third: branch already exists"},
+      {"none", {"first", "second", "third"}, "2 3!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    std::vector<std::string> done;
+    errors::Result<std::string> r = chain(done, c.failAt);
+    EXPECT_EQ(done, c.ran);
+    if (r.ok()) {
+      EXPECT_EQ(*r, c.outcome);
+    } else {
+      EXPECT_EQ(r.error().Message(), c.outcome);
+      EXPECT_TRUE(errors::IsBranchExists(r.error()));
+    }
+    EXPECT_EQ(r.ok(), std::string(c.failAt) == "none");
+  }
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 // Quits at once: the loop only sets up and restores.
 class QuitAtOnce : public platform::Model {
  public:
-  platform::Command Init() override { return platform::Command::Quit; }
-  platform::Command Update(const platform::Event&) override { return platform::Command::Quit; }
+  platform::LoopAction Init() override { return platform::LoopAction::Quit; }
+  platform::LoopAction Update(const platform::Event&) override { return platform::LoopAction::Quit; }
   std::string View() const override { return ""; }
 };
 
@@ -94,7 +94,7 @@ TEST(InterruptScope, TerminalLoopAndInteractiveChildGiveTheScopeBack) {
         int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
         QuitAtOnce model;
-        if (!platform::RunProgram(model).ok()) ::_exit(3);
+        if (!platform::RunTerminalLoop(model).ok()) ::_exit(3);
         if (!platform::RunProcess("true", {}, "", platform::OutputMode::Interactive).ok()) ::_exit(4);
         ::raise(SIGINT);
         ::_exit(platform::Interrupted() ? 0 : 5);

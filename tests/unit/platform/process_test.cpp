@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/harness.h"
 #include "support/scoped_env.h"
@@ -87,6 +88,40 @@ TEST(RunProcess, RunsInTheGivenFolder) {
   r = RunProcess("pwd", {}, dir / "missing", OutputMode::Combined);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error->Message(), "chdir " + (dir / "missing") + ": no such file or directory");
+}
+
+// The child enters its folder before its program starts: a folder it cannot enter fails
+// the run in every mode, and the program never runs in our own folder instead.
+TEST(RunProcess, AFolderThatCannotBeEnteredFailsTheRunBeforeTheProgramStarts) {
+  TempDir ours, other;
+  testing_support::WriteFile(other / "a-file", "");
+  struct Case {
+    std::string dir;
+    std::string message;
+  };
+  const Case cases[] = {
+      {other / "missing", "chdir " + (other / "missing") + ": no such file or directory"},
+      {other / "a-file", "chdir " + (other / "a-file") + ": not a directory"},
+  };
+  struct InOurFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit InOurFolder(const std::string& dir) { std::filesystem::current_path(dir); }
+    ~InOurFolder() { std::filesystem::current_path(before); }
+  };
+  std::optional<InOurFolder> inOurs(std::in_place, ours.path());
+  for (const Case& c : cases) {
+    for (OutputMode mode : {OutputMode::Combined, OutputMode::Silent, OutputMode::Interactive}) {
+      SCOPED_TRACE(c.dir + " in mode " + std::to_string(static_cast<int>(mode)));
+      platform::ProcessResult r = sh("echo ran > ran", mode, c.dir);
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error->Message(), c.message);
+      EXPECT_EQ(r.shellStatus, 1);
+      EXPECT_EQ(r.output, "");
+    }
+  }
+  inOurs.reset();
+  EXPECT_FALSE(std::filesystem::exists(ours / "ran"));
+  EXPECT_FALSE(std::filesystem::exists(other / "ran"));
 }
 
 TEST(RunProcess, ArgumentsAreNotInterpretedByAShell) {

@@ -34,7 +34,7 @@ std::vector<ui::SessionRow> sessions(int n) {
 // standard error (which stays on the pty).
 int runSelector(int count) {
   PlainSelector model(sessions(count));
-  errors::Status st = platform::RunProgram(model);
+  errors::Status st = platform::RunTerminalLoop(model);
   std::string line = "result:";
   if (!st.ok()) line += " error=" + st.error().Message();
   if (model.IsQuit()) line += " quit";

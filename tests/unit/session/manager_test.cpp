@@ -500,6 +500,39 @@ TEST_F(ManagerTest, RebaseIsRefusedOverChangesToTrackedFiles) {
   }
 }
 
+// A command left halfway is read in the listed worktree's own git folder, from a
+// subfolder too, without a git run; a worktree whose .git names a folder that is gone is
+// asked of git, whose reason is kept.
+TEST_F(ManagerTest, UnfinishedCommandsAreReadInTheWorktreesOwnFolder) {
+  std::string topic = NewSession("topic");
+  std::string moved = NewSession("moved");
+  repo.Write("README.md", "topic\n", topic);
+  repo.Commit("topic edit", topic);
+  repo.Write("README.md", "main\n");
+  repo.Commit("main edit");
+  ASSERT_NE(env.Run({"git", "merge", "main"}, topic).status, 0);
+  fs::create_directories(topic + "/sub");
+  const std::string gone = scratch / "gone";
+  testing_support::WriteFile(moved + "/.git", "gitdir: " + gone + "\n");
+
+  session::Manager manager = session::NewManager(topic + "/sub");
+  ASSERT_TRUE(manager.Worktrees().ok());
+  GitRecorder git;
+  errors::Status here = manager.CheckNoOperationInProgress(topic + "/sub");
+  ASSERT_FALSE(here.ok());
+  EXPECT_EQ(here.error().Message(), "a merge is in progress in " + topic +
+                                        "/sub; run 'git merge --continue' or 'git merge --abort' there first");
+  EXPECT_TRUE(manager.CheckNoOperationInProgress(repo.path()).ok());
+  EXPECT_EQ(git.Take(), Runs{});
+
+  errors::Status unknown = manager.CheckNoOperationInProgress(moved);
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().Message(), "failed to check " + moved +
+                                           " for an unfinished git command: exit status 128: fatal: not a git "
+                                           "repository: " + gone);
+  EXPECT_EQ(git.Take().size(), 1u);
+}
+
 TEST_F(ManagerTest, CurrentSessionIsTheOneWhoseFolderItIs) {
   std::string fix = NewSession("fix");
   fs::create_directories(fix + "/sub");

@@ -7,7 +7,7 @@
 namespace {
 
 using ui::SessionRow;
-using platform::Command;
+using platform::LoopAction;
 using platform::Event;
 using ui::ColorProfile;
 using ui::SessionSelector;
@@ -28,7 +28,7 @@ Event key(std::string name) {
 
 TEST(SessionSelector, StartsBrowsingAtTheTop) {
   SessionSelector s = ui::NewSessionSelector(sessions(3));
-  EXPECT_EQ(s.Init(), Command::None);
+  EXPECT_EQ(s.Init(), LoopAction::None);
   EXPECT_EQ(s.Cursor(), 0);
   EXPECT_FALSE(s.IsQuit());
   EXPECT_FALSE(s.GetSelected().has_value());
@@ -60,7 +60,7 @@ TEST(SessionSelector, Keys) {
     int taken = 0;
     for (const std::string& k : c.keys) {
       ++taken;
-      if (s.Update(key(k)) == Command::Quit) break;
+      if (s.Update(key(k)) == LoopAction::Quit) break;
     }
     EXPECT_EQ(taken, c.keysTaken);
     EXPECT_EQ(s.Cursor(), c.cursor);
@@ -80,7 +80,7 @@ TEST(SessionSelector, ResizeChangesNothing) {
   resize.type = Event::Type::Resize;
   resize.height = 5;
   resize.key = "q";
-  EXPECT_EQ(s.Update(resize), Command::None);
+  EXPECT_EQ(s.Update(resize), LoopAction::None);
   EXPECT_FALSE(s.IsQuit());
 }
 

@@ -1,34 +1,19 @@
 // The info command: the program's paths, store counts and version.
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "cmd/commands.h"
 #include "session/manager.h"
 #include "config/config.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "session/store.h"
 #include "ui/console.h"
 #include "version/version.h"
 
 namespace cmd {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Our texts are UTF-8; a path made from a plain string would read the ANSI code page on
-// Windows.
-fs::path utf8Path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
-// The number of entries in `dir`, or nothing when it cannot be listed to the end.
-std::optional<int> countEntries(const fs::path& dir) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  int n = 0;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
-  if (ec) return std::nullopt;
-  return n;
-}
 
 struct StoreCounts {
   int repoCount = 0;
@@ -38,16 +23,17 @@ struct StoreCounts {
 // Folders directly in the store are repositories; everything inside those counts as a
 // worktree. Links are not followed, and a store that cannot be listed counts nothing.
 StoreCounts countStore(const std::string& store) {
+  errors::Result<std::vector<std::string>> names = platform::FolderEntries(store);
+  if (!names) return {};
   StoreCounts counts;
-  std::error_code ec;
-  fs::directory_iterator it(utf8Path(store), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code typeErr;
-    if (it->symlink_status(typeErr).type() != fs::file_type::directory) continue;
+  for (const std::string& name : *names) {
+    const std::string folder = platform::JoinPath({store, name});
+    if (platform::EntryAt(folder) != platform::EntryType::Folder) continue;
     ++counts.repoCount;
-    if (std::optional<int> n = countEntries(it->path())) counts.totalWorktrees += *n;
+    if (errors::Result<std::vector<std::string>> entries = platform::FolderEntries(folder)) {
+      counts.totalWorktrees += static_cast<int>(entries->size());
+    }
   }
-  if (ec) return {};
   return counts;
 }
 

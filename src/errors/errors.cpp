@@ -42,7 +42,6 @@ bool IsBranchExists(const Error& err) { return err.Is(ErrBranchExists); }
 bool IsBranchNotFound(const Error& err) { return err.Is(ErrBranchNotFound); }
 bool IsWorktreeExists(const Error& err) { return err.Is(ErrWorktreeExists); }
 bool IsAlreadyOnBranch(const Error& err) { return err.Is(ErrAlreadyOnBranch); }
-bool IsSessionNotFound(const Error& err) { return err.Is(ErrSessionNotFound); }
 bool IsRebaseConflict(const Error& err) { return err.Is(ErrRebaseConflict); }
 bool IsNotInRepository(const Error& err) { return err.Is(ErrNotInRepository); }
 bool IsUnsafeRepository(const Error& err) { return err.Is(ErrUnsafeRepository); }

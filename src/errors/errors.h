@@ -63,7 +63,6 @@ bool IsBranchExists(const Error& err);
 bool IsBranchNotFound(const Error& err);
 bool IsWorktreeExists(const Error& err);
 bool IsAlreadyOnBranch(const Error& err);
-bool IsSessionNotFound(const Error& err);
 bool IsRebaseConflict(const Error& err);
 bool IsNotInRepository(const Error& err);
 bool IsUnsafeRepository(const Error& err);

@@ -56,7 +56,6 @@ class WorktreeManager {
   errors::Status Unlock(const std::string& path) const;
   // Removes a worktree only when it holds no changes: git refuses one that does.
   errors::Status RemoveClean(const std::string& path) const;
-  const std::string& RepoPath() const { return repoPath_; }
 
  private:
   std::string repoPath_;

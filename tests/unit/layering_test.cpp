@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -72,6 +73,56 @@ TEST(Layering, EveryIncludeGoesDownwards) {
     }
   }
   EXPECT_GT(files, 50u);
+}
+
+// Calls `seen` with each line of every source file under src/: its path relative to
+// src/ (with "/"), its folder ("main" for main.cpp), its number and its text.
+void forEachSourceLine(
+    const std::function<void(const std::string& rel, const std::string& folder, int number, const std::string& line)>&
+        seen) {
+  const fs::path src = fs::path(TANDREL_SOURCE_DIR) / "src";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path ext = entry.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    const fs::path rel = fs::relative(entry.path(), src);
+    const std::string folder = rel.has_parent_path() ? rel.begin()->string() : rel.stem().string();
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) seen(rel.generic_string(), folder, number, line);
+  }
+}
+
+// yaml-cpp is the settings file's reader and no one else's.
+TEST(Layering, OnlyConfigIncludesYamlCpp) {
+  size_t config = 0;
+  forEachSourceLine([&](const std::string& rel, const std::string& folder, int number, const std::string& line) {
+    const size_t include = line.find("include");
+    if (line.find('#') == std::string::npos || include == std::string::npos ||
+        line.find("yaml-cpp/", include) == std::string::npos) {
+      return;
+    }
+    if (folder == "config") {
+      ++config;
+      return;
+    }
+    ADD_FAILURE() << rel << ":" << number << " includes yaml-cpp, which only config/ may see";
+  });
+  // The check reads the lines config/ itself has.
+  EXPECT_GT(config, 0u);
+}
+
+// Commands list no folders themselves: that goes through the platform's files, which
+// read names the same way on every system.
+TEST(Layering, CommandsWalkNoFolders) {
+  size_t lines = 0;
+  forEachSourceLine([&](const std::string& rel, const std::string& folder, int number, const std::string& line) {
+    if (folder != "cmd") return;
+    ++lines;
+    EXPECT_EQ(line.find("directory_iterator"), std::string::npos)
+        << rel << ":" << number << " walks a folder with <filesystem>; platform::FolderEntries does that";
+  });
+  EXPECT_GT(lines, 100u);
 }
 
 TEST(Layering, IncludeLinesAreRead) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/errors.h"
@@ -28,7 +29,20 @@ struct ProcessResult {
   // another reason (its folder could not be entered, say).
   int shellStatus = 0;
   bool ok() const { return !error.has_value(); }
+
+  // A run that ended before its program started: why, and the status a shell would give.
+  static ProcessResult NotStarted(errors::Error why, int status) {
+    ProcessResult result;
+    result.error = std::move(why);
+    result.shellStatus = status;
+    return result;
+  }
 };
+
+// Whether a run in `mode` collects the child's output through a pipe.
+inline bool CollectsOutput(OutputMode mode) {
+  return mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
+}
 
 // Runs `program` with `args` in `dir` (the inherited folder when empty) and waits.
 // Standard input is /dev/null except in Interactive mode. Our own stdout and stderr

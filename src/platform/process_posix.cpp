@@ -169,14 +169,6 @@ sigset_t signalsToDefault() {
 // Read before main runs, so before the program handles or ignores any signal itself.
 const sigset_t kSignalsToDefault = signalsToDefault();
 
-// A run that ended before its program started: why, and the status a shell would give.
-ProcessResult failedRun(errors::Error error, int shellStatus) {
-  ProcessResult result;
-  result.error = std::move(error);
-  result.shellStatus = shellStatus;
-  return result;
-}
-
 // The error of a call that returns an error number, named after the call; none for 0.
 errors::Status checked(int rc, const char* call) {
   if (rc == 0) return {};
@@ -184,7 +176,7 @@ errors::Status checked(int rc, const char* call) {
 }
 
 ProcessResult notFound(const std::string& program) {
-  return failedRun(errors::Error("exec: \"" + program + "\": executable file not found in $PATH"),
+  return ProcessResult::NotStarted(errors::Error("exec: \"" + program + "\": executable file not found in $PATH"),
                    foundButNotRunnable(program) ? kNotRunnableStatus : kNotFoundStatus);
 }
 
@@ -198,17 +190,13 @@ std::vector<char*> argvOf(const std::string& program, const std::vector<std::str
   return argv;
 }
 
-bool collects(OutputMode mode) {
-  return mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
-}
-
 // The pipes a run's output is collected through: standard output (with standard error
 // in Combined mode), and standard error on a pipe of its own in Separate mode.
 struct OutputPipes {
   Fd outRead, outWrite, errRead, errWrite;
 
   errors::Status Open(OutputMode mode) {
-    if (collects(mode)) {
+    if (CollectsOutput(mode)) {
       if (errors::Status st = open(outRead, outWrite); !st.ok()) return st;
     }
     if (mode == OutputMode::Separate) return open(errRead, errWrite);
@@ -395,14 +383,14 @@ errors::Status setUpAttributes(SpawnAttributes& attributes, OutputMode mode) {
 ProcessResult spawnFailure(int rc, const std::string& path, const std::string& dir) {
   struct stat st {};
   if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) {
-    return failedRun(errors::Error("chdir " + dir + ": " + sysError(errno)), 1);
+    return ProcessResult::NotStarted(errors::Error("chdir " + dir + ": " + sysError(errno)), 1);
   }
   if (!dir.empty() && !S_ISDIR(st.st_mode)) {
-    return failedRun(errors::Error("chdir " + dir + ": " + sysError(ENOTDIR)), 1);
+    return ProcessResult::NotStarted(errors::Error("chdir " + dir + ": " + sysError(ENOTDIR)), 1);
   }
   // A script whose interpreter is missing, as shells count it; else a file that is
   // there but cannot be run.
-  return failedRun(errors::Error("fork/exec " + path + ": " + sysError(rc)),
+  return ProcessResult::NotStarted(errors::Error("fork/exec " + path + ": " + sysError(rc)),
                    rc == ENOENT ? kNotFoundStatus : kNotRunnableStatus);
 }
 
@@ -449,11 +437,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   }
 
   OutputPipes pipes;
-  if (errors::Status st = pipes.Open(mode); !st.ok()) return failedRun(st.error(), 1);
+  if (errors::Status st = pipes.Open(mode); !st.ok()) return ProcessResult::NotStarted(st.error(), 1);
   FileActions actions;
-  if (errors::Status st = addFileActions(actions, mode, pipes, dir); !st.ok()) return failedRun(st.error(), 1);
+  if (errors::Status st = addFileActions(actions, mode, pipes, dir); !st.ok()) return ProcessResult::NotStarted(st.error(), 1);
   SpawnAttributes attributes;
-  if (errors::Status st = setUpAttributes(attributes, mode); !st.ok()) return failedRun(st.error(), 1);
+  if (errors::Status st = setUpAttributes(attributes, mode); !st.ok()) return ProcessResult::NotStarted(st.error(), 1);
   std::vector<char*> argv = argvOf(program, args);
 
   std::fflush(stdout);

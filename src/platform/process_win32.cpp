@@ -133,18 +133,6 @@ struct IgnoreInterrupts {
   IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
 };
 
-// A run that ended before its program started: why, and the status a shell would give.
-ProcessResult failedRun(errors::Error error, int shellStatus) {
-  ProcessResult result;
-  result.error = std::move(error);
-  result.shellStatus = shellStatus;
-  return result;
-}
-
-bool collects(OutputMode mode) {
-  return mode == OutputMode::Combined || mode == OutputMode::Stdout || mode == OutputMode::Separate;
-}
-
 // The pipes a run's output is collected through: standard output (with standard error
 // in Combined mode), and standard error on a pipe of its own in Separate mode. Only the
 // child's ends are inherited.
@@ -152,7 +140,7 @@ struct OutputPipes {
   Handle outRead, outWrite, errRead, errWrite;
 
   errors::Status Open(OutputMode mode) {
-    if (collects(mode)) {
+    if (CollectsOutput(mode)) {
       if (errors::Status st = open(outRead, outWrite); !st.ok()) return st;
     }
     if (mode == OutputMode::Separate) return open(errRead, errWrite);
@@ -201,7 +189,7 @@ struct ChildHandles {
       if (opened->h == INVALID_HANDLE_VALUE) opened->h = nullptr;
     }
     in = openedIn.h;
-    out = collects(mode) ? pipes.outWrite.h : openedOut.h;
+    out = CollectsOutput(mode) ? pipes.outWrite.h : openedOut.h;
     err = mode == OutputMode::Combined   ? pipes.outWrite.h
           : mode == OutputMode::Separate ? pipes.errWrite.h
                                          : openedErr.h;
@@ -272,12 +260,12 @@ STARTUPINFOEXW startupInfo(const ChildHandles& handles, const InheritedHandles& 
 ProcessResult startFailure(DWORD error, const std::string& application, const std::string& dir) {
   DWORD attrsOfDir = dir.empty() ? 0 : ::GetFileAttributesW(Widen(dir).c_str());
   if (!dir.empty() && attrsOfDir == INVALID_FILE_ATTRIBUTES) {
-    return failedRun(errors::Error("chdir " + dir + ": " + SystemMessage(::GetLastError())), 1);
+    return ProcessResult::NotStarted(errors::Error("chdir " + dir + ": " + SystemMessage(::GetLastError())), 1);
   }
   if (!dir.empty() && !(attrsOfDir & FILE_ATTRIBUTE_DIRECTORY)) {
-    return failedRun(errors::Error("chdir " + dir + ": " + SystemMessage(ERROR_DIRECTORY)), 1);
+    return ProcessResult::NotStarted(errors::Error("chdir " + dir + ": " + SystemMessage(ERROR_DIRECTORY)), 1);
   }
-  return failedRun(errors::Error("CreateProcess " + application + ": " + SystemMessage(error)), kNotRunnableStatus);
+  return ProcessResult::NotStarted(errors::Error("CreateProcess " + application + ": " + SystemMessage(error)), kNotRunnableStatus);
 }
 
 // Reads the child's output to its end, then waits for it to end.
@@ -294,7 +282,7 @@ ProcessResult collectAndWait(HANDLE process, OutputPipes& pipes) {
   ::WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
   if (!::GetExitCodeProcess(process, &code)) {
-    return failedRun(errors::Error("wait: " + SystemMessage(::GetLastError())), 1);
+    return ProcessResult::NotStarted(errors::Error("wait: " + SystemMessage(::GetLastError())), 1);
   }
   if (code != 0) result.error = errors::Error(describeExitCode(code));
   // Codes of 2^31 and above (an NTSTATUS such as 0xC0000005) come out negative here and
@@ -347,7 +335,7 @@ std::string CommandInterpreter() {
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
                              OutputMode mode) {
   OutputPipes pipes;
-  if (errors::Status st = pipes.Open(mode); !st.ok()) return failedRun(st.error(), 1);
+  if (errors::Status st = pipes.Open(mode); !st.ok()) return ProcessResult::NotStarted(st.error(), 1);
   ChildHandles handles(mode, pipes);
   InheritedHandles inherited({handles.in, handles.out, handles.err});
   STARTUPINFOEXW si = startupInfo(handles, inherited);
@@ -381,7 +369,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          OutputMode mode) {
   std::string path = LookPath(program);
   if (path.empty()) {
-    return failedRun(errors::Error("exec: \"" + program + "\": executable file not found in %PATH%"), kNotFoundStatus);
+    return ProcessResult::NotStarted(errors::Error("exec: \"" + program + "\": executable file not found in %PATH%"), kNotFoundStatus);
   }
   // The child starts in `dir`, so a relative program path must be taken from ours.
   if (!IsAbsPath(path)) {
@@ -389,7 +377,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   }
   if (isBatchFile(path)) {
     errors::Result<std::string> line = batchCommandLine(path, args);
-    if (!line.ok()) return failedRun(line.error(), kNotRunnableStatus);
+    if (!line.ok()) return ProcessResult::NotStarted(line.error(), kNotRunnableStatus);
     return RunCommandLine(CommandInterpreter(), *line, dir, mode);
   }
   std::vector<std::string> argv{path};

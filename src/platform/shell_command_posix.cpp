@@ -110,6 +110,14 @@ int waitForGroup(pid_t pid) {
   }
 }
 
+// After an interrupt nothing the command started outlives it: what is left of its group
+// (a job it put in the background, which ignores ctrl-c) is asked to end.
+void endGroupAfterInterrupt(pid_t group) {
+  if (!Interrupted()) return;
+  ::killpg(group, SIGTERM);
+  ::killpg(group, SIGCONT);
+}
+
 }  // namespace
 
 errors::Result<std::string> PosixShell() { return std::string(kShell); }
@@ -169,6 +177,7 @@ ProcessResult RunShellCommand(const std::string& command, const std::string& dir
     return result;
   }
   if (WIFEXITED(status)) {
+    endGroupAfterInterrupt(pid);
     result.shellStatus = WEXITSTATUS(status);
     if (result.shellStatus != 0) result.error = errors::Error("exit status " + std::to_string(result.shellStatus));
     return result;
@@ -179,6 +188,7 @@ ProcessResult RunShellCommand(const std::string& command, const std::string& dir
   // ctrl-c or a hang-up at the terminal went to the group that held it, not to us: it
   // was meant for the whole job, so it is recorded as ours too.
   if (gaveTerminal && !Interrupted() && (sig == SIGINT || sig == SIGHUP)) ::raise(sig);
+  endGroupAfterInterrupt(pid);
   return result;
 }
 

@@ -50,6 +50,8 @@ struct SessionRemoval {
   std::optional<errors::Error> error;
   // An interrupt came while the removal ran; the caller starts nothing more.
   bool Interrupted = false;
+  // The step before removal (see Manager::SetBeforeRemoval) failed; error says how.
+  bool StoppedBeforeRemoval = false;
   bool ok() const { return !error.has_value(); }
 };
 
@@ -188,6 +190,12 @@ class Manager {
   // interrupt never stops git's removal halfway; a removal an earlier run left halfway is
   // finished, what was left of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // A step RemoveSession takes in a session's folder once it found the session
+  // removable, before anything is saved or removed: the session's teardown commands. Its
+  // error stops the removal with nothing removed. Not taken for a worktree a create
+  // never finished, or a folder an earlier removal left halfway.
+  using BeforeRemovalStep = std::function<errors::Status(const SessionInfo& session)>;
+  void SetBeforeRemoval(BeforeRemovalStep step) { beforeRemoval_ = std::move(step); }
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
   // one it switched to. The word is only ever taken as a branch.
   errors::Result<std::string> SwitchToMainBranch();
@@ -314,6 +322,7 @@ class Manager {
   std::string folder_;
   std::unique_ptr<Facts> facts_;
   std::unique_ptr<platform::LockFile> lock_;
+  BeforeRemovalStep beforeRemoval_;
 };
 
 inline Manager NewManager(const std::string& folder) { return Manager(folder); }

@@ -192,6 +192,18 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
       return removal;
     }
     // A worktree whose creation never ended holds nothing of the user's.
+    if (!check.UnfinishedCreation && beforeRemoval_) {
+      const SessionInfo session{platform::BaseName(sessionPath), branchName, sessionPath};
+      if (errors::Status before = beforeRemoval_(session); !before.ok()) {
+        removal.error = before.error();
+        removal.StoppedBeforeRemoval = true;
+        return removal;
+      }
+      if (platform::Interrupted()) {
+        removal.error = errors::Error("interrupted, nothing was removed");
+        return removal;
+      }
+    }
     if (!check.UnfinishedCreation) {
       if (!SaveWork(sessionPath, check.Hidden, removal)) return removal;
       if (!UnchangedSinceSave(sessionPath, check.Hidden, removal)) return removal;

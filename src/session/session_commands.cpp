@@ -35,6 +35,9 @@ CommandRun RunSessionCommand(const std::string& command, const SessionInfo& sess
   run.Status = result.shellStatus;
   run.error = result.error;
   run.Interrupted = platform::Interrupted();
+  // A run that ended reports its status or signal; anything else never began.
+  run.Started = !result.error || result.error->Message().starts_with("exit status ") ||
+                result.error->Message().starts_with("signal: ");
   return run;
 }
 

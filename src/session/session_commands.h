@@ -29,6 +29,7 @@ struct CommandRun {
   int Status = 0;                       // the status a shell gives for it
   std::optional<errors::Error> error;   // it failed, or could not start
   bool Interrupted = false;             // an interrupt came while it ran
+  bool Started = true;                  // false: the shell could not be started (error says why)
   bool ok() const { return !error.has_value() && !Interrupted; }
 };
 

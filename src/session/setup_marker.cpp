@@ -9,6 +9,7 @@ namespace session {
 namespace {
 
 constexpr const char* kMarkerName = "tandrel-setup-incomplete";
+constexpr size_t kMaxReasonBytes = 64 * 1024;
 
 // Empty when the worktree's git folder cannot be told without git.
 std::string markerPath(const std::string& sessionPath) {
@@ -24,10 +25,18 @@ bool IsSetupIncomplete(const std::string& sessionPath) {
   return !path.empty() && platform::IsRegularFile(path);
 }
 
-errors::Status MarkSetupIncomplete(const std::string& sessionPath) {
+std::optional<std::string> SetupIncompleteReason(const std::string& sessionPath) {
+  std::string path = markerPath(sessionPath);
+  if (path.empty() || !platform::IsRegularFile(path)) return std::nullopt;
+  errors::Result<std::string> text = platform::ReadWholeFile(path, kMaxReasonBytes);
+  if (!text.ok() || text->empty()) return std::string("the setup commands did not finish");
+  return *text;
+}
+
+errors::Status MarkSetupIncomplete(const std::string& sessionPath, const std::string& reason) {
   std::string path = markerPath(sessionPath);
   if (path.empty()) return errors::Error("cannot find the git folder of " + sessionPath);
-  return platform::WriteWholeFile(path, "setup did not finish; run: tandrel setup\n", 0644);
+  return platform::ReplaceWholeFile(path, reason.substr(0, kMaxReasonBytes), 0644);
 }
 
 errors::Status ClearSetupIncomplete(const std::string& sessionPath) {

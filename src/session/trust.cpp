@@ -1,19 +1,23 @@
 // Approvals of repositories' commands, kept in the approvals file (config/approvals.h).
 #include "session/trust.h"
 
-#include <algorithm>
-
 #include "config/approvals.h"
 #include "session/session_commands.h"
 
 namespace session {
 
-errors::Result<bool> IsApproved(const std::string& mainPath, const std::vector<std::string>& setup,
-                                const std::vector<std::string>& teardown) {
+errors::Result<Trust> TrustOf(const std::string& mainPath, const std::vector<std::string>& setup,
+                              const std::vector<std::string>& teardown) {
   const std::string digest = CommandListsDigest(setup, teardown);
-  if (digest.empty()) return false;
   TRY_ASSIGN(std::vector<config::Approval> approvals, config::LoadApprovals());
-  return std::find(approvals.begin(), approvals.end(), config::Approval{mainPath, digest}) != approvals.end();
+  Trust trust = Trust::NotApproved;
+  for (const config::Approval& a : approvals) {
+    if (a.Repository != mainPath) continue;
+    // A digest that could not be computed matches nothing.
+    if (!digest.empty() && a.Digest == digest) return Trust::Approved;
+    trust = Trust::Changed;
+  }
+  return trust;
 }
 
 errors::Status Approve(const std::string& mainPath, const std::vector<std::string>& setup,

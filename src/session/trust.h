@@ -9,10 +9,16 @@
 
 namespace session {
 
-// Whether the user approved exactly these lists for the repository whose main worktree
-// is `mainPath`. A file that cannot be read approves nothing (the error says why).
-errors::Result<bool> IsApproved(const std::string& mainPath, const std::vector<std::string>& setup,
-                                const std::vector<std::string>& teardown);
+enum class Trust {
+  Approved,     // the user approved exactly these lists for the repository
+  Changed,      // the user approved other lists there: these were changed since
+  NotApproved,  // nothing is approved for the repository
+};
+
+// How the lists stand for the repository whose main worktree is `mainPath`. A file that
+// cannot be read approves nothing (the error says why).
+errors::Result<Trust> TrustOf(const std::string& mainPath, const std::vector<std::string>& setup,
+                              const std::vector<std::string>& teardown);
 
 // Approves these lists for the repository, in place of what was approved there before.
 errors::Status Approve(const std::string& mainPath, const std::vector<std::string>& setup,

@@ -13,6 +13,7 @@
 
 #include "config/config.h"
 #include "errors/errors.h"
+#include "session/repo_setup.h"
 #include "session/store.h"
 
 namespace platform {
@@ -204,6 +205,23 @@ class Manager {
   // main, else master when it exists. Empty when none of them is. Asked of git once (see
   // ReadFanoutTargets); the error is git's reason.
   errors::Result<std::string> MainBranch();
+
+  // --- A new session's setup, from the repository's own files.
+
+  // Reads .tandrel.yaml, .worktreeinclude and .tandrel.local.yaml at the root of the main
+  // worktree (Present is false, and no git run made, when none is there). The error is
+  // the first bad file's: "<file>:<line>:<column>: <reason>".
+  errors::Result<RepoSetup> LoadRepoSetup();
+  // Copies into the session at `sessionPath` what git reports as ignored in the main
+  // worktree and a pattern of `setup.Copy` matches: files copy-on-write where the file
+  // system can, links as links, folders whole; nothing already in the session is
+  // replaced. `progress` (may be empty) hears of each file copied. Stops at an interrupt.
+  CopyResult CopyIgnoredFiles(const RepoSetup& setup, const std::string& sessionPath,
+                              const CopyProgressFn& progress);
+  // Takes back a session just made, after an interrupt: what `copied` made there, the
+  // worktree, and, when `deleteBranch`, its branch. Gives "interrupted, nothing was
+  // created", or why something could not be taken back.
+  errors::Error TakeBackNewSession(const SessionInfo& made, bool deleteBranch, const CopyResult& copied);
 
   // --- Rebase: the current branch onto another worktree's.
 

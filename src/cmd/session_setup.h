@@ -1,0 +1,29 @@
+// A new session's setup from the repository's own files, for the commands that make
+// sessions: read before anything is made, carried out once the session is there.
+#pragma once
+
+#include <optional>
+
+#include "session/manager.h"
+
+namespace cmd {
+
+// The flag of create and checkout that skips the setup files.
+inline constexpr const char* kNoSetupFlag = "no-setup";
+inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files (.tandrel.yaml, .worktreeinclude)";
+
+// The repository's setup files, read before a session is made; an empty setup when
+// `skip` (--no-setup). When a file is bad, prints "✗ <file>:<line>:<column>: <reason>"
+// and the line naming --no-setup, and gives nothing: the command stops. Prints the
+// files' warnings.
+std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip);
+
+// Sets up the session `made` just made (its branch made too when `madeBranch`): copies
+// the ignored files the setup names, with a progress line on a terminal, then the
+// "📋 Copied …" line. False after an interrupt, once the session was taken back and
+// "✗ interrupted, nothing was created" printed: the command stops.
+// An interrupt during the copy is recorded, not the end of the program.
+bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
+                     bool madeBranch);
+
+}  // namespace cmd

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "cmd/setup_commands.h"
 #include "platform/interrupt.h"
 #include "ui/console.h"
 #include "ui/sink.h"
@@ -77,23 +78,31 @@ std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, b
   return std::move(*setup);
 }
 
-bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
-                     bool madeBranch) {
-  if (setup.Copy.empty()) return true;
-  platform::InterruptScope interrupts;
+session::CopyResult copyIntoSession(session::Manager& manager, const session::RepoSetup& setup,
+                                    const std::string& sessionPath) {
   session::CopyResult copied;
   {
     ProgressLine progress;
-    copied = manager.CopyIgnoredFiles(setup, made.Path,
+    copied = manager.CopyIgnoredFiles(setup, sessionPath,
                                       [&](const session::CopyProgress& p) { progress.Update(p); });
   }
-  if (copied.Interrupted || platform::Interrupted()) {
-    ui::Errorf("✗ {}", manager.TakeBackNewSession(made, madeBranch, copied).Message());
-    return false;
-  }
+  if (copied.Interrupted || platform::Interrupted()) return copied;
   ui::Infof("📋 Copied {} ({}) from the main worktree", filesText(copied.Files), sizeText(copied.Bytes));
   if (!copied.ok()) ui::Warningf("⚠️  Copying stopped: {}", copied.error->Message());
-  return true;
+  return copied;
+}
+
+bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
+                     bool madeBranch) {
+  if (!setup.Present) return true;
+  platform::InterruptScope interrupts;
+  session::CopyResult copied;
+  if (!setup.Copy.empty()) copied = copyIntoSession(manager, setup, made.Path);
+  if (!copied.Interrupted && !platform::Interrupted()) {
+    if (runSetupCommands(manager, setup, made) != SetupCommandsOutcome::Interrupted) return true;
+  }
+  ui::Errorf("✗ {}", manager.TakeBackNewSession(made, madeBranch, copied).Message());
+  return false;
 }
 
 }  // namespace cmd

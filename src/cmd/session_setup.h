@@ -18,10 +18,17 @@ inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files 
 // files' warnings.
 std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip);
 
+// Copies into the session at `sessionPath` the ignored files the setup names that it
+// lacks, with a progress line on a terminal, then the "📋 Copied …" line (not after an
+// interrupt, which stops the copy: the caller tells it).
+session::CopyResult copyIntoSession(session::Manager& manager, const session::RepoSetup& setup,
+                                    const std::string& sessionPath);
+
 // Sets up the session `made` just made (its branch made too when `madeBranch`): copies
 // the ignored files the setup names, with a progress line on a terminal, then the
-// "📋 Copied …" line. False after an interrupt, once the session was taken back and
-// "✗ interrupted, nothing was created" printed: the command stops.
+// "📋 Copied …" line, then runs the setup commands (see runSetupCommands). False after
+// an interrupt, once the session was taken back and "✗ interrupted, nothing was
+// created" printed: the command stops.
 // An interrupt during the copy is recorded, not the end of the program.
 bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
                      bool madeBranch);

@@ -62,7 +62,13 @@ void setupCommand(cli::Command&, const std::vector<std::string>& args) {
   // An interrupt ends the copy at its next file, or the command that runs; what was set
   // up until then stays, and the session stays marked.
   platform::InterruptScope interrupts;
-  if (!copyMissingFiles(*manager, *setup, *target)) return;
+  if (!setup->Copy.empty()) {
+    session::CopyResult copied = copyIntoSession(*manager, *setup, target->Path);
+    if (copied.Interrupted || platform::Interrupted()) {
+      ui::Errorf("✗ Setup of {} interrupted", target->Name);
+      return;
+    }
+  }
   SetupCommandsOutcome outcome = runSetupCommands(*manager, *setup, *target);
   if (outcome == SetupCommandsOutcome::Interrupted) {
     ui::Errorf("✗ Setup of {} interrupted", target->Name);

@@ -111,7 +111,8 @@ SetupCommandsOutcome runSetupCommands(session::Manager& manager, const session::
     (void)session::ClearSetupIncomplete(session.Path);
     return SetupCommandsOutcome::Done;
   }
-  const std::string mainPath = manager.MainRepoPath().value_or("");
+  errors::Result<std::string> main = manager.MainRepoPath();
+  const std::string mainPath = main.ok() ? *main : std::string();
   const bool runProject = hasProject && projectCommandsApproved(manager, setup);
 
   std::vector<std::string> commands;
@@ -161,8 +162,9 @@ void prepareTeardown(session::Manager& manager, bool skip) {
       if (**approved) commands = setup->ProjectTeardown;
     }
     commands.insert(commands.end(), setup->LocalTeardown.begin(), setup->LocalTeardown.end());
+    errors::Result<std::string> mainPath = manager.MainRepoPath();
     std::optional<std::pair<std::string, session::CommandRun>> failed =
-        runEach(commands, session, manager.MainRepoPath().value_or(""));
+        runEach(commands, session, mainPath.ok() ? *mainPath : std::string());
     if (!failed || failed->second.Interrupted) return {};
     return errors::Error(fmt::format("teardown {}; nothing was removed", whatFailed(failed->first, failed->second)));
   });

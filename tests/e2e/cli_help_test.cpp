@@ -23,8 +23,10 @@ Available Commands:
   list        List and switch to sessions interactively
   pr          Create a pull request for the current session
   rebase      Commit changes in a worktree and rebase to current branch
+  setup       Copy missing files and run the setup commands in a session
   shell-init  Output shell integration script
   switch      Switch to a specific session
+  trust       Approve the repository's setup and teardown commands
   version     Show version information
   work        Execute a command in a selected worktree session
 
@@ -93,8 +95,9 @@ const std::string kCleanupUsage = R"(Usage:
   tandrel cleanup [session-name] [flags]
 
 Flags:
-      --all    Remove ALL worktrees except main/master (bulk cleanup)
-  -h, --help   help for cleanup
+      --all           Remove ALL worktrees except main/master (bulk cleanup)
+  -h, --help          help for cleanup
+      --no-teardown   Remove without running the repository's teardown commands
 )";
 
 const std::string kRebaseUsage = R"(Usage:

@@ -37,6 +37,9 @@ errors::Status readList(const std::string& path, const YAML::Node& key, const YA
     return at(path, value.Mark(), fmt::format("{} must be a list of texts, not {}", name, shapeName(value)));
   }
   for (const YAML::Node& item : value) {
+    // An empty entry has no place of its own (the reader puts it where the next one
+    // begins): the list's place is told.
+    if (item.IsNull()) return at(path, value.Mark(), fmt::format("an entry of {} is empty", name));
     if (!item.IsScalar()) {
       return at(path, item.Mark(), fmt::format("each entry of {} must be a text, not {}", name, shapeName(item)));
     }
@@ -85,7 +88,8 @@ std::string CopyPatternProblem(std::string_view pattern) {
   // on the disk is refused rather than read as one anchored at the worktree's root.
   const bool driveLetter = p.size() >= 2 && p[1] == ':' &&
                            ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
-  if (p.starts_with('/') || p.starts_with('\\') || p.starts_with('~') || driveLetter) {
+  // A single leading backslash is gitignore's escape ("\\!name"); two begin a network path.
+  if (p.starts_with('/') || p.starts_with("\\\\") || p.starts_with('~') || driveLetter) {
     return fmt::format("pattern \"{}\" is absolute; patterns are relative to the main worktree", pattern);
   }
   size_t start = 0;

@@ -89,6 +89,16 @@ TEST_F(Plans, CreateWithSetupFiles) {
                     "ls-files --others --ignored --directory -z --exclude=.env --exclude=!x --exclude=y"}));
 }
 
+// trust and setup read the worktree list, which names the main folder and the sessions;
+// their commands run no git of their own, and nothing asks git whether the untracked
+// local file is tracked when there is none.
+TEST_F(Plans, TrustAndSetup) {
+  repo.Write(".tandrel.yaml", "setup: [\"true\"]\n");
+  EXPECT_EQ(runs({"trust", "--yes"}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"setup", "one"}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"setup"}, one), Runs{kList});
+}
+
 // The list names the main folder, from which the session is removed. Before: both
 // folders' repository, the session's index (submodules and hidden files) and its work;
 // and once more its changes right before the removal.

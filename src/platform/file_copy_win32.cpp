@@ -2,6 +2,8 @@
 // the volume can (ReFS, a Dev Drive), links copied as links.
 // clang-format off
 #include <windows.h>
+// FSCTL_GET_REPARSE_POINT, which WIN32_LEAN_AND_MEAN leaves out of windows.h.
+#include <winioctl.h>
 // clang-format on
 
 #include "platform/file_copy.h"

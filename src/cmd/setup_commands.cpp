@@ -7,6 +7,7 @@
 
 #include "cmd/input.h"
 #include "platform/env.h"
+#include "platform/interrupt.h"
 #include "session/session_commands.h"
 #include "session/setup_marker.h"
 #include "session/trust.h"
@@ -71,7 +72,17 @@ bool projectCommandsApproved(session::Manager& manager, const session::RepoSetup
   printList("setup", setup.ProjectSetup);
   printList("teardown", setup.ProjectTeardown);
   ui::Plain(fmt::format("Run these commands from {}? (y/N): ", setup.ProjectSource));
-  if (!answeredYes()) {
+  bool yes = false;
+  {
+    // The session is made already: ctrl-c at the question takes it back at once.
+    platform::InterruptibleReads reads;
+    yes = answeredYes();
+  }
+  if (platform::Interrupted()) {
+    ui::PlainLine();
+    return false;
+  }
+  if (!yes) {
     ui::Infof("💡 Skipped the commands from {}; approve them with: tandrel trust", setup.ProjectSource);
     return false;
   }
@@ -114,6 +125,7 @@ SetupCommandsOutcome runSetupCommands(session::Manager& manager, const session::
   errors::Result<std::string> main = manager.MainRepoPath();
   const std::string mainPath = main.ok() ? *main : std::string();
   const bool runProject = hasProject && projectCommandsApproved(manager, setup);
+  if (platform::Interrupted()) return SetupCommandsOutcome::Interrupted;
 
   std::vector<std::string> commands;
   if (runProject) commands = setup.ProjectSetup;

@@ -366,6 +366,22 @@ TEST_P(InterruptedSetup, EndsTheCommandAndTakesTheSessionBack) {
 std::string interruptName(const testing::TestParamInfo<Interrupt>& info) { return info.param.name; }
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedSetup, testing::ValuesIn(kInterrupts), interruptName);
 
+// ctrl-c at the question, after the session was made: it is taken back at once, and
+// nothing runs.
+TEST_F(SetupCommands, CtrlCAtTheQuestionTakesTheSessionBack) {
+  WriteSetup(FileKind::Project, "setup:\n  - " + kTraceCommand + "\n");
+  PtyProcess p(env, {TandrelBin(), "create"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("What are you working on? "));
+  p.Write("Ask me\n");
+  ASSERT_TRUE(p.WaitFor("Run these commands from .tandrel.yaml? (y/N): ")) << p.Output();
+  p.Write("\x03");
+  EXPECT_EQ(p.Wait(), 128 + SIGINT) << p.Output();
+  EXPECT_TRUE(contains(p.Output(), "✗ interrupted, nothing was created")) << p.Output();
+  EXPECT_FALSE(testing_support::HasBranch(repo, "feature/ask-me"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "ask-me")));
+  EXPECT_FALSE(fs::exists(Trace("ran-ask-me")));
+}
+
 // checkout takes back the worktree it made and keeps the branch, which was there before.
 TEST_F(SetupCommands, InterruptedCheckoutKeepsTheBranch) {
   repo.Git({"branch", "feature/kept"});

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,12 +18,6 @@ struct EnvChanges {
   std::vector<std::pair<std::string, std::string>> Set;
   std::vector<std::string> Unset;
 };
-
-// The environment `env` ("NAME=value" entries) after `changes`: the entries of names set
-// or taken away left out, those set added at the end. `same` compares names (exactly on
-// POSIX; on Windows in either case). Windows' own "=C:=C:\x" entries are kept.
-std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& env, const EnvChanges& changes,
-                                            bool (*same)(std::string_view, std::string_view));
 
 // The POSIX shell commands run in: /bin/sh; on Windows the sh.exe of Git for Windows,
 // found beside the git.exe on PATH (<git>\..\bin\sh.exe, <git>\..\..\bin\sh.exe or

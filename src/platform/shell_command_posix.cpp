@@ -21,7 +21,28 @@ namespace {
 
 constexpr const char* kShell = "/bin/sh";
 
-bool sameName(std::string_view a, std::string_view b) { return a == b; }
+// Our environment ("NAME=value" entries, names compared exactly) after `changes`: the
+// entries of names set or taken away left out, those set added at the end.
+std::vector<std::string> changedEnvironment(const std::vector<std::string>& env, const EnvChanges& changes) {
+  auto named = [](const std::string& entry, const std::string& name) {
+    return entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name);
+  };
+  auto changed = [&](const std::string& entry) {
+    for (const std::string& name : changes.Unset) {
+      if (named(entry, name)) return true;
+    }
+    for (const auto& [name, value] : changes.Set) {
+      if (named(entry, name)) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> out;
+  for (const std::string& entry : env) {
+    if (!changed(entry)) out.push_back(entry);
+  }
+  for (const auto& [name, value] : changes.Set) out.push_back(name + "=" + value);
+  return out;
+}
 
 // Gives the terminal on standard input to `group`, when it is ours to give: we are in
 // its foreground group. A call from the background would stop us, so SIGTTOU is held
@@ -125,7 +146,7 @@ errors::Result<std::string> PosixShell() { return std::string(kShell); }
 ProcessResult RunShellCommand(const std::string& command, const std::string& dir, const EnvChanges& env) {
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
-  std::vector<std::string> changed = ChangedEnvironment(entries, env, sameName);
+  std::vector<std::string> changed = changedEnvironment(entries, env);
   std::vector<char*> envp;
   for (std::string& entry : changed) envp.push_back(entry.data());
   envp.push_back(nullptr);

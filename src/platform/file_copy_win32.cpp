@@ -2,6 +2,7 @@
 // the volume can (ReFS, a Dev Drive), links copied as links.
 // clang-format off
 #include <windows.h>
+#include <winioctl.h>
 // clang-format on
 
 #include "platform/file_copy.h"

@@ -47,7 +47,8 @@ void checkoutSession(cli::Command& cmd, const std::vector<std::string>& args) {
   }
 
   // A bad setup file stops the command before anything is made.
-  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag));
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag),
+                                                             "tandrel checkout --no-setup " + utils::ShellWord(branchName));
   if (!setup) return;
   // An interrupt from here to the end of the copy takes the new session back.
   std::optional<platform::InterruptScope> interrupts;

@@ -65,12 +65,12 @@ class ProgressLine {
 
 }  // namespace
 
-std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip) {
+std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip, const std::string& retry) {
   if (skip) return session::RepoSetup{};
   errors::Result<session::RepoSetup> setup = manager.LoadRepoSetup();
   if (!setup) {
     ui::Errorf("✗ {}", setup.error().Message());
-    ui::Info("  Tip: fix the file, or run the command again with --no-setup to go on without the setup files");
+    ui::Infof("  Tip: fix the file, or go on without the setup files: {}", retry);
     return std::nullopt;
   }
   for (const std::string& warning : setup->Warnings) ui::ErrorStreamLine("⚠️  " + warning);

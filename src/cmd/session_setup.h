@@ -10,13 +10,13 @@ namespace cmd {
 
 // The flag of create and checkout that skips the setup files.
 inline constexpr const char* kNoSetupFlag = "no-setup";
-inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files (.tandrel.yaml, .worktreeinclude)";
+inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files: nothing copied, nothing run";
 
 // The repository's setup files, read before a session is made; an empty setup when
 // `skip` (--no-setup). When a file is bad, prints "✗ <file>:<line>:<column>: <reason>"
-// and the line naming --no-setup, and gives nothing: the command stops. Prints the
-// files' warnings.
-std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip);
+// and a tip naming `retry` (the command again with --no-setup), and gives nothing: the
+// command stops. Prints the files' warnings on standard error.
+std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip, const std::string& retry);
 
 // Sets up the session `made` just made (its branch made too when `madeBranch`): copies
 // the ignored files the setup names, with a progress line on a terminal, then the

@@ -50,9 +50,10 @@ void checkoutSession(cli::Command& cmd, const std::vector<std::string>& args) {
   std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag),
                                                              "tandrel checkout --no-setup " + utils::ShellWord(branchName));
   if (!setup) return;
-  // An interrupt from here to the end of the copy takes the new session back.
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
   std::optional<platform::InterruptScope> interrupts;
-  if (!setup->Copy.empty()) interrupts.emplace();
+  if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);
   if (!opened) {
     if (errors::IsAlreadyOnBranch(opened.error()) || errors::IsBranchCheckedOut(opened.error())) {

@@ -67,9 +67,10 @@ void createSession(cli::Command& cmd, const std::vector<std::string>&) {
     return;
   }
 
-  // An interrupt from here to the end of the copy takes the new session back.
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
   std::optional<platform::InterruptScope> interrupts;
-  if (!setup->Copy.empty()) interrupts.emplace();
+  if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> created = manager->CreateSession(description);
   if (!created) {
     if (errors::IsBranchExists(created.error())) {

@@ -8,6 +8,7 @@
 
 #include "platform/interrupt.h"
 #include "ui/console.h"
+#include "ui/signs.h"
 #include "ui/sink.h"
 
 namespace cmd {
@@ -42,8 +43,8 @@ class ProgressLine {
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
     drawn_ = true;
-    ui::OutputSink().Write(fmt::format("\r📋 Copying… {} ({})\x1b[K", filesText(progress.Files),
-                                       sizeText(progress.Bytes)));
+    const std::string line = fmt::format("📋 Copying… {} ({})", filesText(progress.Files), sizeText(progress.Bytes));
+    ui::OutputSink().Write("\r" + ui::Shown(line) + "\x1b[K");
     ui::OutputSink().Flush();
   }
 
@@ -79,18 +80,20 @@ std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, b
 
 bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
                      bool madeBranch) {
-  if (setup.Copy.empty()) return true;
+  if (!setup.Present) return true;
   platform::InterruptScope interrupts;
   session::CopyResult copied;
-  {
+  if (!setup.Copy.empty()) {
     ProgressLine progress;
     copied = manager.CopyIgnoredFiles(setup, made.Path,
                                       [&](const session::CopyProgress& p) { progress.Update(p); });
   }
+  // Also an interrupt that came after the session was made, before the copy began.
   if (copied.Interrupted || platform::Interrupted()) {
     ui::Errorf("✗ {}", manager.TakeBackNewSession(made, madeBranch, copied).Message());
     return false;
   }
+  if (setup.Copy.empty()) return true;
   ui::Infof("📋 Copied {} ({}) from the main worktree", filesText(copied.Files), sizeText(copied.Bytes));
   if (!copied.ok()) ui::Warningf("⚠️  Copying stopped: {}", copied.error->Message());
   return true;

@@ -20,9 +20,11 @@ std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, b
 
 // Sets up the session `made` just made (its branch made too when `madeBranch`): copies
 // the ignored files the setup names, with a progress line on a terminal, then the
-// "📋 Copied …" line. False after an interrupt, once the session was taken back and
-// "✗ interrupted, nothing was created" printed: the command stops.
-// An interrupt during the copy is recorded, not the end of the program.
+// "📋 Copied …" line. Nothing at all when no setup file is there. An interrupt is
+// recorded, not the end of the program: false after one, once the session was taken back
+// and "✗ interrupted, nothing was created" printed; the command stops. The caller opens
+// an interrupt scope of its own before it makes the session, so that none is lost
+// between the two.
 bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
                      bool madeBranch);
 

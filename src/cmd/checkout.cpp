@@ -47,9 +47,11 @@ void checkoutSession(cli::Command& cmd, const std::vector<std::string>& args) {
   }
 
   // A bad setup file stops the command before anything is made.
-  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag));
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag),
+                                                             "tandrel checkout --no-setup " + utils::ShellWord(branchName));
   if (!setup) return;
-  // An interrupt from here to the end of the setup takes the new session back.
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
   std::optional<platform::InterruptScope> interrupts;
   if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);

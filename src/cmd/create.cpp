@@ -48,7 +48,7 @@ void createSession(cli::Command& cmd, const std::vector<std::string>&) {
   // Before the question: outside a repository there is nothing to make.
   if (!inRepositoryOrReport(*manager)) return;
   // A bad setup file stops the command before anything is asked or made.
-  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag));
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag), "tandrel create --no-setup");
   if (!setup) return;
 
   ui::Styled(ui::TitleStyle, "🚀 What are you working on? ");
@@ -67,7 +67,8 @@ void createSession(cli::Command& cmd, const std::vector<std::string>&) {
     return;
   }
 
-  // An interrupt from here to the end of the setup takes the new session back.
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
   std::optional<platform::InterruptScope> interrupts;
   if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> created = manager->CreateSession(description);

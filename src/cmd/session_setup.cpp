@@ -9,6 +9,7 @@
 #include "cmd/setup_commands.h"
 #include "platform/interrupt.h"
 #include "ui/console.h"
+#include "ui/signs.h"
 #include "ui/sink.h"
 
 namespace cmd {
@@ -43,8 +44,8 @@ class ProgressLine {
     if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
     drawn_ = true;
-    ui::OutputSink().Write(fmt::format("\r📋 Copying… {} ({})\x1b[K", filesText(progress.Files),
-                                       sizeText(progress.Bytes)));
+    const std::string line = fmt::format("📋 Copying… {} ({})", filesText(progress.Files), sizeText(progress.Bytes));
+    ui::OutputSink().Write("\r" + ui::Shown(line) + "\x1b[K");
     ui::OutputSink().Flush();
   }
 
@@ -66,12 +67,12 @@ class ProgressLine {
 
 }  // namespace
 
-std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip) {
+std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip, const std::string& retry) {
   if (skip) return session::RepoSetup{};
   errors::Result<session::RepoSetup> setup = manager.LoadRepoSetup();
   if (!setup) {
     ui::Errorf("✗ {}", setup.error().Message());
-    ui::Info("  Tip: fix the file, or run the command again with --no-setup to go on without the setup files");
+    ui::Infof("  Tip: fix the file, or go on without the setup files: {}", retry);
     return std::nullopt;
   }
   for (const std::string& warning : setup->Warnings) ui::ErrorStreamLine("⚠️  " + warning);
@@ -98,6 +99,7 @@ bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup,
   platform::InterruptScope interrupts;
   session::CopyResult copied;
   if (!setup.Copy.empty()) copied = copyIntoSession(manager, setup, made.Path);
+  // Also an interrupt that came after the session was made, before its setup began.
   if (!copied.Interrupted && !platform::Interrupted()) {
     if (runSetupCommands(manager, setup, made) != SetupCommandsOutcome::Interrupted) return true;
   }

@@ -10,13 +10,13 @@ namespace cmd {
 
 // The flag of create and checkout that skips the setup files.
 inline constexpr const char* kNoSetupFlag = "no-setup";
-inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files (.tandrel.yaml, .worktreeinclude)";
+inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files: nothing copied, nothing run";
 
 // The repository's setup files, read before a session is made; an empty setup when
 // `skip` (--no-setup). When a file is bad, prints "✗ <file>:<line>:<column>: <reason>"
-// and the line naming --no-setup, and gives nothing: the command stops. Prints the
-// files' warnings.
-std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip);
+// and a tip naming `retry` (the command again with --no-setup), and gives nothing: the
+// command stops. Prints the files' warnings on standard error.
+std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip, const std::string& retry);
 
 // Copies into the session at `sessionPath` the ignored files the setup names that it
 // lacks, with a progress line on a terminal, then the "📋 Copied …" line (not after an
@@ -26,10 +26,11 @@ session::CopyResult copyIntoSession(session::Manager& manager, const session::Re
 
 // Sets up the session `made` just made (its branch made too when `madeBranch`): copies
 // the ignored files the setup names, with a progress line on a terminal, then the
-// "📋 Copied …" line, then runs the setup commands (see runSetupCommands). False after
-// an interrupt, once the session was taken back and "✗ interrupted, nothing was
-// created" printed: the command stops.
-// An interrupt during the copy is recorded, not the end of the program.
+// "📋 Copied …" line, then runs the setup commands (see runSetupCommands). Nothing at
+// all when no setup file is there. An interrupt is recorded, not the end of the program:
+// false after one, once the session was taken back and "✗ interrupted, nothing was
+// created" printed; the command stops. The caller opens an interrupt scope of its own
+// before it makes the session, so that none is lost between the two.
 bool SetUpNewSession(session::Manager& manager, const session::RepoSetup& setup, const session::SessionInfo& made,
                      bool madeBranch);
 

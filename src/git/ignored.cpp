@@ -42,8 +42,10 @@ errors::Result<std::vector<std::string>> ListMatching(const std::string& dir,
 }
 
 errors::Result<bool> IsTracked(const std::string& dir, const std::string& name) {
-  platform::ProcessResult r =
-      Run(dir, platform::OutputMode::Separate, {"ls-files", "-z", "--", ":(literal)" + name});
+  // A plain path after "--": no pathspec magic, which GIT_LITERAL_PATHSPECS would turn
+  // into part of the name, and a name without wildcards matches itself whatever the
+  // pathspec settings.
+  platform::ProcessResult r = Run(dir, platform::OutputMode::Separate, {"ls-files", "-z", "--", name});
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to ask git whether it tracks " + name);
   return !r.output.empty();
 }

@@ -20,7 +20,8 @@ errors::Result<std::vector<std::string>> ListIgnored(const std::string& dir);
 // git run when there are no patterns.
 errors::Result<std::vector<std::string>> ListMatching(const std::string& dir, const std::vector<std::string>& patterns);
 
-// Whether git tracks the file `name` (a plain path relative to `dir`, no pattern).
+// Whether git tracks the file `name` (a path relative to `dir` without wildcards or a
+// leading ":").
 errors::Result<bool> IsTracked(const std::string& dir, const std::string& name);
 
 }  // namespace git

@@ -2,29 +2,15 @@
 // the volume can (ReFS, a Dev Drive), links copied as links.
 // clang-format off
 #include <windows.h>
-// FSCTL_GET_REPARSE_POINT, which WIN32_LEAN_AND_MEAN leaves out of windows.h.
 #include <winioctl.h>
 // clang-format on
 
 #include "platform/file_copy.h"
 #include "platform/file_errors.h"
+#include "platform/file_handle_win32.h"
 #include "platform/text_win32.h"
 
 namespace platform {
-namespace {
-
-errors::Error osError(std::string_view op, const std::string& path, DWORD err) {
-  return errors::Error(std::string(op) + " " + path + ": " + SystemMessage(err));
-}
-
-struct Handle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
-
-}  // namespace
 
 EntryFacts LookAt(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -51,11 +37,11 @@ EntryFacts LookAt(const std::string& path) {
 }
 
 errors::Result<std::string> ReadRegularFileNoFollow(const std::string& path, size_t maxBytes) {
-  Handle f;
+  FileHandle f;
   // The link itself is opened, never what it names, and told apart by its attributes.
   f.h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (f.h == INVALID_HANDLE_VALUE) return osError("open", path, ::GetLastError());
+  if (f.h == INVALID_HANDLE_VALUE) return PathError("open", path, ::GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(f.h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(f.h, &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
@@ -63,16 +49,7 @@ errors::Result<std::string> ReadRegularFileNoFollow(const std::string& path, siz
   }
   uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > maxBytes) return FileTooLarge(path, maxBytes);
-  std::string data;
-  char buf[16384];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return osError("read", path, ::GetLastError());
-    if (n == 0) break;
-    data.append(buf, n);
-    if (data.size() > maxBytes) return FileTooLarge(path, maxBytes);
-  }
-  return data;
+  return ReadToEnd(f.h, path, maxBytes);
 }
 
 errors::Status CopyFileNew(const std::string& from, const std::string& to) {
@@ -80,24 +57,24 @@ errors::Status CopyFileNew(const std::string& from, const std::string& to) {
   // back a copy it could not finish.
   if (!::CopyFileExW(Widen(from).c_str(), Widen(to).c_str(), nullptr, nullptr, nullptr,
                      COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
-    return osError("copy to", to, ::GetLastError());
+    return PathError("copy to", to, ::GetLastError());
   }
   return {};
 }
 
 errors::Status CopyLinkNew(const std::string& from, const std::string& to) {
   DWORD attrs = ::GetFileAttributesW(Widen(from).c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) return osError("read link", from, ::GetLastError());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return PathError("read link", from, ::GetLastError());
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
     // A link to a folder: its target as written, made again as a folder link.
-    Handle f;
+    FileHandle f;
     f.h = ::CreateFileW(Widen(from).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) return osError("read link", from, ::GetLastError());
+    if (f.h == INVALID_HANDLE_VALUE) return PathError("read link", from, ::GetLastError());
     alignas(8) unsigned char buf[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
     DWORD got = 0;
     if (!::DeviceIoControl(f.h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf, sizeof buf, &got, nullptr)) {
-      return osError("read link", from, ::GetLastError());
+      return PathError("read link", from, ::GetLastError());
     }
     // The symbolic-link layout of REPARSE_DATA_BUFFER: tag, lengths, then the names.
     struct LinkData {
@@ -111,19 +88,19 @@ errors::Status CopyLinkNew(const std::string& from, const std::string& to) {
     std::wstring target(link->Names + link->PrintOffset / sizeof(WCHAR), link->PrintLength / sizeof(WCHAR));
     DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (!::CreateSymbolicLinkW(Widen(to).c_str(), target.c_str(), flags)) {
-      return osError("create link", to, ::GetLastError());
+      return PathError("create link", to, ::GetLastError());
     }
     return {};
   }
   if (!::CopyFileExW(Widen(from).c_str(), Widen(to).c_str(), nullptr, nullptr, nullptr,
                      COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
-    return osError("create link", to, ::GetLastError());
+    return PathError("create link", to, ::GetLastError());
   }
   return {};
 }
 
 errors::Status MakeFolderNew(const std::string& to, unsigned /*mode*/) {
-  if (!::CreateDirectoryW(Widen(to).c_str(), nullptr)) return osError("mkdir", to, ::GetLastError());
+  if (!::CreateDirectoryW(Widen(to).c_str(), nullptr)) return PathError("mkdir", to, ::GetLastError());
   return {};
 }
 

@@ -58,7 +58,8 @@ const std::string kCheckoutUsage = R"(Usage:
   tandrel checkout <branch> [flags]
 
 Flags:
-  -h, --help   help for checkout
+  -h, --help       help for checkout
+      --no-setup   Skip the repository's setup files: nothing copied, nothing run
 )";
 
 const std::string kSwitchUsage = R"(Usage:
@@ -205,7 +206,11 @@ TEST(CliHelp, EveryCommandsOwnText) {
     return text + "\n\nUsage:\n  tandrel " + name + " [flags]" + flagsOf + name + "\n";
   };
   runCases({
-      {{"create", "-h"}, simple("create", "Create a new session"), "", 0},
+      {{"create", "-h"},
+       "Create a new session\n\nUsage:\n  tandrel create [flags]\n\nFlags:\n  -h, --help       help for create\n"
+       "      --no-setup   Skip the repository's setup files: nothing copied, nothing run\n",
+       "",
+       0},
       {{"list", "-h"}, simple("list", "List and switch to sessions interactively"), "", 0},
       {{"info", "-h"}, simple("info", "Show tandrel configuration and paths"), "", 0},
       {{"pr", "-h"}, simple("pr", "Create a pull request for the current session"), "", 0},

@@ -81,7 +81,7 @@ TEST_F(Plans, CreateWithSetupFiles) {
   repo.Write(".tandrel.local.yaml", "copy: [y]\n");
   std::string made = testing_support::StorePath(env, "proj", "new-thing");
   EXPECT_EQ(runs({"create"}, repo.path(), "new thing\n"),
-            sorted({kList, "branch --show-current", "ls-files -z -- :(literal).tandrel.local.yaml",
+            sorted({kList, "branch --show-current", "ls-files -z -- .tandrel.local.yaml",
                     "rev-parse --verify --end-of-options refs/heads/feature/new-thing",
                     "branch --end-of-options feature/new-thing",
                     "worktree add --end-of-options " + made + " feature/new-thing",

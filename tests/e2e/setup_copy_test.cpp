@@ -202,17 +202,16 @@ TEST_F(SetupFiles, BadFilesStopBeforeAnythingIsMade) {
       write(c.file, c.content);
     }
     const std::string expected = "✗ " + path + c.error + "\n";
-    const std::string tip =
-        "  Tip: fix the file, or run the command again with --no-setup to go on without the setup files\n";
+    const std::string tip = "  Tip: fix the file, or go on without the setup files: tandrel ";
 
     auto created = env.Tandrel({"create"}, repo.path(), "new thing\n");
     EXPECT_EQ(created.status, 1);
-    EXPECT_TRUE(contains(created.out, expected + tip)) << created.out;
+    EXPECT_TRUE(contains(created.out, expected + tip + "create --no-setup\n")) << created.out;
     EXPECT_FALSE(contains(created.out, "What are you working on?")) << created.out;
     expectNothingMade("feature/new-thing", "new-thing");
 
     auto opened = env.Tandrel({"checkout", "topic"}, repo.path());
-    EXPECT_TRUE(contains(opened.out, expected + tip)) << opened.out;
+    EXPECT_TRUE(contains(opened.out, expected + tip + "checkout --no-setup topic\n")) << opened.out;
     expectNothingMade("", "topic");
     fs::remove_all(path);
   }

@@ -25,11 +25,12 @@ struct EnvChanges {
 errors::Result<std::string> PosixShell();
 
 // Runs `sh -c <command>` in `dir` with our standard input, output and error, and waits.
-// The command runs in a process group of its own, which holds the terminal while it
-// runs: ctrl-c or a hang-up at the terminal reaches the command and all it started, and
-// is then recorded as ours (see interrupt.h) as if it had reached us. An interrupt that
-// reaches us alone (a request to end) is passed on to the command's whole group. Call it
-// under an InterruptScope: the caller then asks Interrupted() and undoes what is left.
+// On POSIX the command runs in a process group of its own, which holds the terminal while
+// it runs: ctrl-c or a hang-up at the terminal reaches the command and all it started,
+// and is then recorded as ours (see interrupt.h) as if it had reached us. An interrupt
+// that reaches us alone (a request to end) is passed on to the command's whole group.
+// On Windows the console's ctrl-c reaches the command and us alike. Call it under an
+// InterruptScope: the caller then asks Interrupted() and undoes what is left.
 ProcessResult RunShellCommand(const std::string& command, const std::string& dir, const EnvChanges& env);
 
 }  // namespace platform

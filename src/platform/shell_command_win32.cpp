@@ -58,10 +58,11 @@ errors::Result<std::string> PosixShell() {
 ProcessResult RunShellCommand(const std::string& command, const std::string& dir, const EnvChanges& env) {
   errors::Result<std::string> shell = PosixShell();
   if (!shell.ok()) return ProcessResult::NotStarted(shell.error(), 127);
-  // The console's ctrl-c reaches the shell and everything it starts; the command's end
-  // is waited for, as a terminal's program's is.
+  // The console's ctrl-c reaches the shell and everything it starts, and is recorded as
+  // ours too (under the caller's interrupt scope); the command's end is waited for.
   ScopedEnvChanges changed(env);
-  return RunCommandLine(*shell, JoinWindowsCommandLine({*shell, "-c", command}), dir, OutputMode::Interactive);
+  return RunCommandLine(*shell, JoinWindowsCommandLine({*shell, "-c", command}), dir, OutputMode::Interactive,
+                        true);
 }
 
 }  // namespace platform

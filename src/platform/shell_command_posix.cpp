@@ -108,13 +108,34 @@ void sleepBriefly() {
 // How long a group that was asked to end gets before it is killed.
 constexpr int kGraceTicks = 300;  // of 10 ms: 3 s
 
+// ctrl-z at the terminal stopped the command's group, which held the terminal: as a
+// shell does with a job, we stop too, with the terminal back in our group, so the user's
+// shell has it again. Once we go on (fg), so does the command, with the terminal. When
+// nothing can continue us (our group is orphaned) the stop is not taken, and the
+// command goes on at once.
+void stopWithTheCommand(pid_t group, bool holdsTerminal) {
+  if (holdsTerminal) takeTerminalBack();
+  ::raise(SIGTSTP);
+  if (holdsTerminal) giveTerminalTo(group);
+  ::killpg(group, SIGCONT);
+}
+
 // Waits for the shell to end. An interrupt recorded meanwhile (it reached us, not the
 // group) is passed on to the group; a group that outlives the grace after it is killed.
-int waitForGroup(pid_t pid) {
+int waitForGroup(pid_t pid, bool holdsTerminal) {
   int status = 0;
   int ticksSinceAsked = -1;
   for (;;) {
-    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    pid_t got = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (got == pid && WIFSTOPPED(status)) {
+      // One that read the terminal before it was given it goes on now that it has it.
+      if (WSTOPSIG(status) != SIGTSTP && holdsTerminal) {
+        ::killpg(pid, SIGCONT);
+      } else if (!Interrupted()) {
+        stopWithTheCommand(pid, holdsTerminal);
+      }
+      continue;
+    }
     if (got == pid) return status;
     if (got < 0 && errno != EINTR) return -1;
     if (Interrupted()) {
@@ -188,7 +209,7 @@ ProcessResult RunShellCommand(const std::string& command, const std::string& dir
   // Had it read the terminal before it was given it, it stopped; it goes on now.
   if (gaveTerminal) ::killpg(pid, SIGCONT);
 
-  int status = waitForGroup(pid);
+  int status = waitForGroup(pid, gaveTerminal);
   if (gaveTerminal) takeTerminalBack();
 
   ProcessResult result;

@@ -382,6 +382,25 @@ TEST_F(SetupCommands, CtrlCAtTheQuestionTakesTheSessionBack) {
   EXPECT_FALSE(fs::exists(Trace("ran-ask-me")));
 }
 
+// ctrl-z stops the command's group, which holds the terminal; tandrel goes on with it
+// rather than wait on a command that no one can continue (here nothing can stop tandrel
+// itself: it leads its terminal's session, as a program started by a terminal window).
+TEST_F(SetupCommands, CtrlZDoesNotLeaveTheCommandStopped) {
+  StopPoint stop;
+  TempDir scripts;
+  testing_support::WriteFile(scripts / "slow.sh", stop.Script());
+  WriteSetup(FileKind::UntrackedLocal, "setup:\n  - sh '" + (scripts / "slow.sh") + "'\n  - echo went on\n");
+  PtyProcess p(env, {TandrelBin(), "create"}, repo.path());
+  ASSERT_TRUE(p.WaitFor("What are you working on? "));
+  p.Write("Stop me\n");
+  ASSERT_TRUE(stop.WaitReached()) << p.Output();
+  p.Write("\x1a");
+  ASSERT_TRUE(p.WaitFor("^Z")) << p.Output();
+  stop.Release();
+  EXPECT_EQ(p.Wait(), 0) << p.Output();
+  EXPECT_TRUE(contains(WithoutCarriageReturns(p.Output()), "⚙️  echo went on\nwent on\n")) << p.Output();
+}
+
 // checkout takes back the worktree it made and keeps the branch, which was there before.
 TEST_F(SetupCommands, InterruptedCheckoutKeepsTheBranch) {
   repo.Git({"branch", "feature/kept"});

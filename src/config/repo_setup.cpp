@@ -73,9 +73,8 @@ errors::Result<std::string> readFile(const std::string& path) {
   if (std::optional<std::string> problem = fileProblem(path)) {
     return errors::Error(fmt::format("{}: {}", path, *problem));
   }
-  errors::Result<std::string> text = platform::ReadRegularFileNoFollow(path, kMaxRepoSetupFileSize);
-  if (!text) return errors::Error(fmt::format("{}: {}", path, text.error().Message()));
-  return text;
+  // Refuses, too, what was put in the file's place since it was looked at.
+  return platform::ReadRegularFileNoFollow(path, kMaxRepoSetupFileSize);
 }
 
 }  // namespace

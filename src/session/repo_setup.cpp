@@ -36,7 +36,10 @@ using Type = platform::EntryFacts::Type;
 class Copier {
  public:
   Copier(const std::string& from, const std::string& to, const CopyProgressFn& progress)
-      : from_(from), to_(to), progress_(progress) {}
+      : from_(from), to_(to), progress_(progress) {
+    errors::Result<std::string> real = platform::RealPath(to);
+    realTo_ = real.ok() ? *real : to;
+  }
 
   CopyResult Take() { return std::move(result_); }
 
@@ -101,11 +104,14 @@ class Copier {
         if (progress_) progress_(CopyProgress{result_.Files, result_.Bytes});
         return true;
       case Type::Folder: {
-        bool made_here = false;
+        // The session's own folder, when it lies inside the main worktree: copying it
+        // would copy the copy. A folder that holds it is copied without it.
+        if (source == realTo_) return true;
+        bool madeHere = false;
         if (there.type == Type::None) {
           // Writable by its owner while it fills; its own bits once it is full.
           if (!made(platform::MakeFolderNew(target, facts.mode | 0700), target)) return false;
-          made_here = true;
+          madeHere = true;
         } else if (there.type != Type::Folder) {
           return true;
         }
@@ -116,9 +122,9 @@ class Copier {
         }
         std::sort(names->begin(), names->end());
         for (const std::string& name : *names) {
-          if (!copy(platform::JoinPath({source, name}), platform::JoinPath({target, name}), made_here)) return false;
+          if (!copy(platform::JoinPath({source, name}), platform::JoinPath({target, name}), madeHere)) return false;
         }
-        if (made_here && (facts.mode | 0700) != facts.mode) (void)platform::SetMode(target, facts.mode);
+        if (madeHere && (facts.mode | 0700) != facts.mode) (void)platform::SetMode(target, facts.mode);
         return true;
       }
       case Type::None:
@@ -132,6 +138,8 @@ class Copier {
   const std::string& from_;
   const std::string& to_;
   const CopyProgressFn& progress_;
+  // `to_` with its links resolved, as git names the folders of the main worktree.
+  std::string realTo_;
   CopyResult result_;
 };
 

@@ -2,6 +2,7 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "cmd/setup_commands.h"
 #include "text/text.h"
 #include "ui/console.h"
 #include "utils/shell.h"
@@ -41,6 +42,7 @@ void switchToMainBranch(session::Manager& manager) {
 void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal) {
   if (removal.Running.empty()) {
     ui::Errorf("{}{}", prefix, removal.error->Message());
+    if (removal.StoppedBeforeRemoval) printTeardownTip(sessionName);
     return;
   }
   for (const session::RunningProcess& p : removal.Running) {
@@ -156,6 +158,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions to cleanup");
   if (!sessions) return;
+  prepareTeardown(*manager, cmd.GetBool(kNoTeardownFlag));
 
   if (cmd.GetBool("all")) {
     cleanupAllSessions(*manager, *sessions);
@@ -209,6 +212,7 @@ std::unique_ptr<cli::Command> newCleanupCmd() {
   auto c = makeCommand("cleanup [session-name]", "Remove worktree and optionally delete branch", kCleanupLong,
                        cli::ArgRule::AtMost, 1, cleanupSession);
   c->AddBoolFlag("all", 0, false, "Remove ALL worktrees except main/master (bulk cleanup)");
+  c->AddBoolFlag(kNoTeardownFlag, 0, false, "Remove without running the repository's teardown commands");
   c->CompleteArgs = completeSessionNames;
   return c;
 }

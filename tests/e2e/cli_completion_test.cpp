@@ -46,11 +46,13 @@ TEST(CliCompletion, RequestProtocol) {
       // Flags walk like dispatch does, and the walk skips them.
       {{"--help", "config", "i"}, "init\tCreate default config file\n:4\n"},
       {{"cleanup", "--"},
-       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n:4\n"},
+       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n"
+       "--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
       {{"cleanup", "-"},
        "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n-h\thelp for "
-       "cleanup\n:4\n"},
-      {{"cleanup", "--all", "--"}, "--help\thelp for cleanup\n:4\n"},
+       "cleanup\n--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
+      {{"cleanup", "--all", "--"},
+       "--help\thelp for cleanup\n--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
       {{"completion", "zsh", "--n"}, "--no-descriptions\tdisable completion descriptions\n:4\n"},
       // After "--" nothing is a flag.
       {{"work", "--", "-"}, ":0\n"},

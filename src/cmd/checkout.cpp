@@ -1,4 +1,6 @@
 // The checkout command: an existing branch opened as a new session.
+#include "cmd/checkout.h"
+
 #include <algorithm>
 
 #include "cmd/commands.h"
@@ -9,10 +11,8 @@
 #include "utils/slugify.h"
 
 namespace cmd {
-namespace {
 
-// The refusal of a branch that a worktree has checked out, then where: a session there
-// is the way on, unless it is where the command runs.
+// A session there is the way on, unless it is where the command runs.
 void printWhereCheckedOut(session::Manager& manager, const std::string& branchName, const errors::Error& err) {
   ui::Errorf("✗ {}", err.Message());
   auto worktrees = manager.Worktrees();
@@ -32,10 +32,33 @@ void printWhereCheckedOut(session::Manager& manager, const std::string& branchNa
   }
 }
 
+void printCheckoutRefusal(session::Manager& manager, const std::string& branchName, const errors::Error& err) {
+  if (errors::IsAlreadyOnBranch(err) || errors::IsBranchCheckedOut(err)) {
+    printWhereCheckedOut(manager, branchName, err);
+  } else {
+    printErrorWithTip(err);
+  }
+}
+
+void printOpenedSession(session::Manager& manager, const session::SessionInfo& opened,
+                        const std::vector<std::string>& moreLines) {
+  ui::Infof("Branch: {}", opened.Branch);
+  ui::Infof("Location: {}", session::ShownSessionPath(opened.Path));
+  for (const std::string& line : moreLines) ui::Info(line);
+  printHookFailure(manager);
+  handoffDirectory(opened.Path, InstructionsStyle::InfoFormatNote);
+}
+
+namespace {
+
 void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
   std::string branchName = text::Trim(args.at(0));
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager || !inRepositoryOrReport(*manager)) return;
+  if (IsPullRequestArgument(branchName)) {
+    checkoutPullRequest(*manager, branchName);
+    return;
+  }
 
   std::string sessionName = utils::Slugify(branchName);
   // An empty slug would make the store's repository folder itself the session folder.
@@ -45,27 +68,26 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
   }
 
   errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);
+  if (!opened && errors::IsBranchNotFound(opened.error())) {
+    checkoutRemoteBranch(*manager, branchName, opened.error());
+    return;
+  }
   if (!opened) {
-    if (errors::IsAlreadyOnBranch(opened.error()) || errors::IsBranchCheckedOut(opened.error())) {
-      printWhereCheckedOut(*manager, branchName, opened.error());
-    } else {
-      printErrorWithTip(opened.error());
-    }
+    printCheckoutRefusal(*manager, branchName, opened.error());
     return;
   }
 
   ui::Successf("✓ Checked out session: {}", opened->Name);
-  ui::Infof("Branch: {}", opened->Branch);
-  ui::Infof("Location: {}", session::ShownSessionPath(opened->Path));
-  printHookFailure(*manager);
-  handoffDirectory(opened->Path, InstructionsStyle::InfoFormatNote);
+  printOpenedSession(*manager, *opened, {});
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newCheckoutCmd() {
-  return makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", "",
-                     cli::ArgRule::Exactly, 1, checkoutSession);
+  auto c = makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", "",
+                       cli::ArgRule::Exactly, 1, checkoutSession);
+  c->CompleteArgs = completeBranchNames;
+  return c;
 }
 
 }  // namespace cmd

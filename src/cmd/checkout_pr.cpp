@@ -76,7 +76,8 @@ void checkoutPullRequest(session::Manager& manager, const std::string& arg) {
   } else if (std::optional<session::PullRequestAddress> address = session::ParsePullRequestAddress(arg)) {
     number = address->Number;
     // The address as gh reads it, whatever tail it had.
-    selector = "https://" + address->Host + "/" + address->Owner + "/" + address->Repo + "/pull/" + std::to_string(number);
+    selector =
+        "https://" + address->Host + "/" + address->Owner + "/" + address->Repo + "/pull/" + std::to_string(number);
   } else {
     ui::Errorf("✗ Not a pull request: {}", arg);
     ui::Info("  Name one as pr:<number> or https://<host>/<owner>/<repo>/pull/<number>");

@@ -32,8 +32,7 @@ std::vector<Remote> ParseRemotes(std::string_view output) {
 }
 
 errors::Result<std::vector<Remote>> ReadRemotes(const std::string& dir) {
-  platform::ProcessResult r =
-      Run(dir, OutputMode::Separate, {"config", "-z", "--get-regexp", "^remote\\..*\\.url$"});
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"config", "-z", "--get-regexp", "^remote\\..*\\.url$"});
   // git says "nothing found" with status 1 and no words.
   if (!r.ok() && r.errorOutput.empty() && r.output.empty()) return std::vector<Remote>{};
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to read remotes");

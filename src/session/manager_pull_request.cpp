@@ -42,15 +42,16 @@ errors::Result<SessionInfo> Manager::CheckoutPullRequest(const PullRequest& pr, 
   TRY_ASSIGN(std::vector<git::Remote> remotes, git::ReadRemotes(folder_));
   const git::Remote* holder = remoteHolding(remotes, *address);
   if (holder == nullptr) {
-    return errors::Error(fmt::format("no remote holds {}/{}/{}, and there is no origin", address->Host,
-                                     address->Owner, address->Repo));
+    return errors::Error(
+        fmt::format("no remote holds {}/{}/{}, and there is no origin", address->Host, address->Owner, address->Repo));
   }
   // Where the branch's commits go: the head branch of the remote, or of the fork.
   std::string pushTo = holder->Name;
   if (pr.CrossRepository) {
     if (!IsRepositoryName(pr.HeadOwner) || !IsRepositoryName(pr.HeadRepo)) {
-      return errors::Error(fmt::format("pull request #{} comes from a repository whose name cannot be an address: {}/{}",
-                                       pr.Number, pr.HeadOwner, pr.HeadRepo));
+      return errors::Error(
+          fmt::format("pull request #{} comes from a repository whose name cannot be an address: {}/{}", pr.Number,
+                      pr.HeadOwner, pr.HeadRepo));
     }
     pushTo = RepositoryAddressLike(holder->URL, address->Host, pr.HeadOwner, pr.HeadRepo);
   }

@@ -33,7 +33,8 @@ errors::Result<RemoteBranchLookup> Manager::FindRemoteBranch(const std::string& 
   // itself under every remote.
   std::vector<std::string> refs;
   for (const std::string& remote : found.Remotes) {
-    if (name.size() > remote.size() + 1 && name.starts_with(remote + "/")) refs.push_back(remoteRef(remote, name.substr(remote.size() + 1)));
+    if (name.size() > remote.size() + 1 && name.starts_with(remote + "/"))
+      refs.push_back(remoteRef(remote, name.substr(remote.size() + 1)));
     refs.push_back(remoteRef(remote, name));
   }
   TRY_ASSIGN(auto commits, git::ReadRefCommits(folder_, refs));

@@ -119,8 +119,7 @@ std::optional<int> ParsePullRequestNumber(std::string_view text) {
   return parseNumber(text.substr(kPrefix.size()));
 }
 
-bool RemoteNamesRepository(std::string_view url, std::string_view host, std::string_view owner,
-                           std::string_view repo) {
+bool RemoteNamesRepository(std::string_view url, std::string_view host, std::string_view owner, std::string_view repo) {
   RemoteParts parts = remoteParts(url);
   if (parts.host.empty()) return false;
   std::string_view path = parts.path;

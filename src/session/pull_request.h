@@ -32,8 +32,7 @@ bool IsRepositoryName(std::string_view name);
 
 // Whether the remote address `url` (https://, http://, ssh://, git://, or scp-like
 // user@host:path, with or without ".git") names <host>/<owner>/<repo>, case aside.
-bool RemoteNamesRepository(std::string_view url, std::string_view host, std::string_view owner,
-                           std::string_view repo);
+bool RemoteNamesRepository(std::string_view url, std::string_view host, std::string_view owner, std::string_view repo);
 
 // The address of <owner>/<repo> on `host` in the form of `like`, a remote's address: an
 // scp-like or ssh:// address gives "<user>@<host>:<owner>/<repo>.git" with its user, any

@@ -26,7 +26,7 @@ struct RemoteSession {
 // A pull request as gh tells it. Everything in it comes from outside.
 struct PullRequest {
   int Number = 0;
-  std::string URL;         // its web address
+  std::string URL;  // its web address
   std::string Title;
   std::string HeadBranch;  // the branch it brings, in the head repository
   std::string HeadOwner;   // the head repository's owner and name

@@ -178,7 +178,8 @@ class Manager {
   // folder, else ErrBranchCheckedOut.
   errors::Result<SessionInfo> CheckoutSession(const std::string& branchName);
   // Where the branch `name` stands on the remotes' remote-tracking branches (never
-  // fetched): under <remote>/<rest> when `name` is that, else under the same name.
+  // fetched): under <remote>/<rest> when `name` is that, else under the same name. Asked
+  // once no local branch `name` was found.
   errors::Result<RemoteBranchLookup> FindRemoteBranch(const std::string& name);
   // Makes a session on the branch FindRemoteBranch found on one remote: a new local
   // branch that tracks it, or the local branch of that name when it is at the same commit

@@ -51,6 +51,7 @@ errors::Result<RemoteBranchLookup> Manager::FindRemoteBranch(const std::string& 
       found.Branch = rest;
       found.Holders = {remote};
       found.Commit = it->second;
+      found.Named = true;
       return found;
     }
   }
@@ -75,8 +76,9 @@ errors::Result<RemoteSession> Manager::CheckoutRemoteBranch(const RemoteBranchLo
 
   // A local branch of that name wins when it is the same commit; git would otherwise
   // refuse to make it, or the session would quietly open other work.
+  // Under its own name it is known to be no local branch (see FindRemoteBranch).
   git::BranchManager branches = git::NewBranchManager(folder_);
-  if (branches.Exists(branch)) {
+  if (found.Named && branches.Exists(branch)) {
     TRY_ASSIGN(std::string local, branches.GetCommit(branch));
     if (local != found.Commit) {
       return errors::Error(fmt::format("local branch {} is at {}, {}/{} at {}", branch, shortCommit(local), remote,

@@ -15,6 +15,7 @@ struct RemoteBranchLookup {
   std::vector<std::string> Holders;  // the remotes with a remote-tracking branch of that name
   std::string Commit;                // the first holder's commit
   std::vector<std::string> Remotes;  // every remote that has an address
+  bool Named = false;                // the name was <remote>/<branch>
 };
 
 // A session opened on a remote's branch.

@@ -11,6 +11,16 @@
 #include "utils/slugify.h"
 
 namespace cmd {
+namespace {
+
+constexpr const char* kCheckoutLong = R"TXT(Checkout an existing branch into a new worktree
+
+A branch that only a remote has (as last fetched) becomes a new local branch that
+tracks it; name the remote as <remote>/<branch> when several have it.
+pr:<number>, or a pull request's web address, opens the pull request's head branch
+(asked of gh) in a new local branch that pushes back to it.)TXT";
+
+}  // namespace
 
 // A session there is the way on, unless it is where the command runs.
 void printWhereCheckedOut(session::Manager& manager, const std::string& branchName, const errors::Error& err) {
@@ -84,7 +94,7 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newCheckoutCmd() {
-  auto c = makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", "",
+  auto c = makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", kCheckoutLong,
                        cli::ArgRule::Exactly, 1, checkoutSession);
   c->CompleteArgs = completeBranchNames;
   return c;

@@ -37,7 +37,8 @@ constexpr const char* kOpener = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED\"\
 
 // gh's answer for a pull request.
 std::string ghJson(const std::string& head, bool fork, const std::string& owner, const std::string& repo,
-                   const std::string& title = "Fix login", const std::string& url = "https://github.com/o/shop/pull/7") {
+                   const std::string& title = "Fix login",
+                   const std::string& url = "https://github.com/o/shop/pull/7") {
   return R"({"headRefName":")" + head + R"(","headRepository":{"id":"R_1","name":")" + repo +
          R"("},"headRepositoryOwner":{"id":"U_1","login":")" + owner + R"("},"isCrossRepository":)" +
          (fork ? "true" : "false") + R"(,"title":")" + title + R"(","url":")" + url + "\"}\n";
@@ -114,10 +115,9 @@ TEST(CheckoutPr, ForkPushesToTheFork) {
   f.env.Set("GH_VIEW_OUTPUT", ghJson("fix-login", true, "alice", "shop"));
   auto r = f.env.Tandrel({"checkout", "https://github.com/o/shop/pull/7/files"}, f.repo.path());
   ASSERT_EQ(r.out, opened(f, "Fix login", "fix-login", "fix-login"));
-  EXPECT_EQ(f.GhArgs(),
-            f.repo.path() +
-                "\npr\nview\nhttps://github.com/o/shop/pull/7\n--json\n"
-                "headRefName,headRepository,headRepositoryOwner,isCrossRepository,title,url\n--\n");
+  EXPECT_EQ(f.GhArgs(), f.repo.path() +
+                            "\npr\nview\nhttps://github.com/o/shop/pull/7\n--json\n"
+                            "headRefName,headRepository,headRepositoryOwner,isCrossRepository,title,url\n--\n");
   EXPECT_EQ(f.Config("branch.fix-login.remote"), "https://github.com/alice/shop.git");
   EXPECT_EQ(f.Config("branch.fix-login.merge"), "refs/heads/fix-login");
 
@@ -164,8 +164,8 @@ TEST(CheckoutPr, NameTakenOrAlreadyOpen) {
   // The same request again: its branch is in a session, which is the way there.
   std::string session = StorePath(f.env, "shop", "pr-7-fix-login");
   r = f.env.Tandrel({"checkout", "pr:7"}, f.repo.path());
-  EXPECT_EQ(r.out, "✗ branch already checked out: pr-7-fix-login\n  Tip: pr-7-fix-login is checked out in " +
-                       session + "\n  Or go to its session: tandrel switch pr-7-fix-login\n");
+  EXPECT_EQ(r.out, "✗ branch already checked out: pr-7-fix-login\n  Tip: pr-7-fix-login is checked out in " + session +
+                       "\n  Or go to its session: tandrel switch pr-7-fix-login\n");
   EXPECT_EQ(r.status, 1);
 
   // Its session gone, the branch made for it opens again.
@@ -196,17 +196,20 @@ TEST(CheckoutPr, FailuresMakeNothing) {
       {"unknown number",
        {"pr:99"},
        {{"GH_VIEW_STATUS", "1"},
-        {"GH_VIEW_ERROR", "GraphQL: Could not resolve to a PullRequest with the number of 99. (repository.pullRequest)\n"}},
+        {"GH_VIEW_ERROR",
+         "GraphQL: Could not resolve to a PullRequest with the number of 99. (repository.pullRequest)\n"}},
        "✗ Failed to read pull request #99: exit status 1\n"
        "  GraphQL: Could not resolve to a PullRequest with the number of 99. (repository.pullRequest)\n"},
       {"not signed in",
        {"pr:7"},
        {{"GH_VIEW_STATUS", "4"}, {"GH_VIEW_ERROR", "To get started with GitHub CLI, please run:  gh auth login\n"}},
-       "✗ Failed to read pull request #7: exit status 4\n  To get started with GitHub CLI, please run:  gh auth login\n"},
+       "✗ Failed to read pull request #7: exit status 4\n  To get started with GitHub CLI, please run:  gh auth "
+       "login\n"},
       {"network down",
        {"pr:7"},
        {{"GH_VIEW_STATUS", "1"},
-        {"GH_VIEW_ERROR", "error connecting to api.github.com\ncheck your internet connection or https://githubstatus.com\n"}},
+        {"GH_VIEW_ERROR",
+         "error connecting to api.github.com\ncheck your internet connection or https://githubstatus.com\n"}},
        "✗ Failed to read pull request #7: exit status 1\n  error connecting to api.github.com\n"
        "  check your internet connection or https://githubstatus.com\n"},
       {"an answer that is no JSON",
@@ -226,7 +229,9 @@ TEST(CheckoutPr, FailuresMakeNothing) {
        {"pr:7"},
        {{"GH_VIEW_OUTPUT", ghJson("--upload-pack=touch pwned", false, "o", "shop")}},
        "✗ pull request #7 brings a branch git cannot take: --upload-pack=touch pwned\n"},
-      {"a head branch that names another", {"pr:7"}, {{"GH_VIEW_OUTPUT", ghJson("@{-1}", false, "o", "shop")}},
+      {"a head branch that names another",
+       {"pr:7"},
+       {{"GH_VIEW_OUTPUT", ghJson("@{-1}", false, "o", "shop")}},
        "✗ pull request #7 brings a branch git cannot take: @{-1}\n"},
       {"a fork whose name is no address",
        {"pr:7"},
@@ -234,12 +239,21 @@ TEST(CheckoutPr, FailuresMakeNothing) {
        "✗ pull request #7 comes from a repository whose name cannot be an address: alice@evil:x/shop\n"},
       {"no number", {"pr:x"}, {}, "✗ Not a pull request: pr:x\n" + notPr, false},
       {"number zero", {"pr:07"}, {}, "✗ Not a pull request: pr:07\n" + notPr, false},
-      {"an issue's address", {"https://github.com/o/shop/issues/7"}, {},
-       "✗ Not a pull request: https://github.com/o/shop/issues/7\n" + notPr, false},
-      {"an address with a query", {"https://github.com/o/shop/pull/7?x=1"}, {},
-       "✗ Not a pull request: https://github.com/o/shop/pull/7?x=1\n" + notPr, false},
-      {"an address with a port", {"https://github.com:8443/o/shop/pull/7"}, {},
-       "✗ Not a pull request: https://github.com:8443/o/shop/pull/7\n" + notPr, false},
+      {"an issue's address",
+       {"https://github.com/o/shop/issues/7"},
+       {},
+       "✗ Not a pull request: https://github.com/o/shop/issues/7\n" + notPr,
+       false},
+      {"an address with a query",
+       {"https://github.com/o/shop/pull/7?x=1"},
+       {},
+       "✗ Not a pull request: https://github.com/o/shop/pull/7?x=1\n" + notPr,
+       false},
+      {"an address with a port",
+       {"https://github.com:8443/o/shop/pull/7"},
+       {},
+       "✗ Not a pull request: https://github.com:8443/o/shop/pull/7\n" + notPr,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,6 +47,16 @@ std::string checkedOut(const Remotes& f, const std::string& slug, const std::str
          "\n";
 }
 
+// The same output whatever the fixture.
+std::function<std::string(const Remotes&)> says(const std::string& out) {
+  return [out](const Remotes&) { return out; };
+}
+
+std::string notFound(const std::string& name, const std::string& fetch) {
+  return "✗ branch not found: " + name +
+         "\n  Tip: Use 'git branch -a' to see available branches\n  Tip: fetch first: " + fetch + "\n";
+}
+
 TEST(CheckoutRemote, BranchesOnTheRemotes) {
   struct Case {
     const char* name;
@@ -57,34 +67,43 @@ TEST(CheckoutRemote, BranchesOnTheRemotes) {
     std::function<std::string(const Remotes&)> out;
     std::string branch, upstream;
   };
-  const std::string main = "refs/heads/main";
   const Case cases[] = {
-      {"one remote", [](Remotes& f) { f.RemoteBranch("origin", "topic"); }, {"topic"},
-       [](const Remotes& f) { return checkedOut(f, "topic", "topic", "origin/topic"); }, "topic", "origin/topic"},
-      {"several remotes", [](Remotes& f) {
+      {"one remote",
+       [](Remotes& f) { f.RemoteBranch("origin", "topic"); },
+       {"topic"},
+       [](const Remotes& f) { return checkedOut(f, "topic", "topic", "origin/topic"); },
+       "topic",
+       "origin/topic"},
+      {"several remotes",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "topic");
          f.RemoteBranch("upstream", "topic");
        },
        {"topic"},
-       [](const Remotes&) {
-         return std::string(
-             "✗ Branch topic is on several remotes: origin, upstream\n  Name one: tandrel checkout origin/topic\n");
-       },
-       "", ""},
-      {"the remote named", [](Remotes& f) {
+       says("✗ Branch topic is on several remotes: origin, upstream\n  Name one: tandrel checkout origin/topic\n"),
+       "",
+       ""},
+      {"the remote named",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "feature/x");
          f.RemoteBranch("upstream", "feature/x");
        },
        {"upstream/feature/x"},
-       [](const Remotes& f) { return checkedOut(f, "feature-x", "feature/x", "upstream/feature/x"); }, "feature/x",
+       [](const Remotes& f) { return checkedOut(f, "feature-x", "feature/x", "upstream/feature/x"); },
+       "feature/x",
        "upstream/feature/x"},
       // The local branch is the same commit: it is the one opened, as it is.
-      {"local branch at the same commit", [](Remotes& f) {
+      {"local branch at the same commit",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "topic");
          f.repo.Git({"branch", "topic"});
        },
-       {"origin/topic"}, [](const Remotes& f) { return checkedOut(f, "topic", "topic", ""); }, "topic", ""},
-      {"local branch at another commit", [](Remotes& f) {
+       {"origin/topic"},
+       [](const Remotes& f) { return checkedOut(f, "topic", "topic", ""); },
+       "topic",
+       ""},
+      {"local branch at another commit",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "topic");
          f.repo.Git({"branch", "topic"});
          f.repo.Write("more.txt", "more\n");
@@ -93,61 +112,61 @@ TEST(CheckoutRemote, BranchesOnTheRemotes) {
        },
        {"origin/topic"},
        [](const Remotes& f) {
-         return "✗ local branch topic is at " + f.repo.Git({"rev-parse", "--short=7", "topic"}) +
-                ", origin/topic at " + f.repo.Git({"rev-parse", "--short=7", "origin/topic"}) + "\n";
+         return "✗ local branch topic is at " + f.repo.Git({"rev-parse", "--short=7", "topic"}) + ", origin/topic at " +
+                f.repo.Git({"rev-parse", "--short=7", "origin/topic"}) + "\n";
        },
-       "", ""},
+       "",
+       ""},
       // A local branch wins, slash or not.
-      {"local branch named like a remote's", [](Remotes& f) {
+      {"local branch named like a remote's",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "topic");
          f.repo.Git({"branch", "origin/topic"});
        },
-       {"origin/topic"}, [](const Remotes& f) { return checkedOut(f, "origin-topic", "origin/topic", ""); },
-       "origin/topic", ""},
-      {"nowhere, two remotes", [](Remotes&) {}, {"nope"},
-       [](const Remotes&) {
-         return std::string(
-             "✗ branch not found: nope\n  Tip: Use 'git branch -a' to see available branches\n"
-             "  Tip: fetch first: git fetch --all\n");
+       {"origin/topic"},
+       [](const Remotes& f) { return checkedOut(f, "origin-topic", "origin/topic", ""); },
+       "origin/topic",
+       ""},
+      {"nowhere, two remotes", [](Remotes&) {}, {"nope"}, says(notFound("nope", "git fetch --all")), "", ""},
+      {"nowhere, one remote",
+       [](Remotes& f) {
+         f.repo.Git({"remote", "remove", "upstream"});
        },
-       "", ""},
-      {"nowhere, one remote", [](Remotes& f) { f.repo.Git({"remote", "remove", "upstream"}); }, {"nope"},
-       [](const Remotes&) {
-         return std::string(
-             "✗ branch not found: nope\n  Tip: Use 'git branch -a' to see available branches\n"
-             "  Tip: fetch first: git fetch origin\n");
-       },
-       "", ""},
+       {"nope"},
+       says(notFound("nope", "git fetch origin")),
+       "",
+       ""},
       // Only fetched branches count: nothing is fetched.
-      {"made on the remote but not fetched", [](Remotes& f) {
+      {"made on the remote but not fetched",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "main");
          f.env.Git(f.origin, {"branch", "late", "main"});
        },
        {"late"},
-       [](const Remotes&) {
-         return std::string(
-             "✗ branch not found: late\n  Tip: Use 'git branch -a' to see available branches\n"
-             "  Tip: fetch first: git fetch --all\n");
-       },
-       "", ""},
+       says(notFound("late", "git fetch --all")),
+       "",
+       ""},
       // The remote's HEAD is no branch of its own.
-      {"the remote's HEAD", [](Remotes& f) {
+      {"the remote's HEAD",
+       [](Remotes& f) {
          f.RemoteBranch("origin", "main");
          f.repo.Git({"remote", "set-head", "origin", "main"});
        },
        {"origin/HEAD"},
-       [](const Remotes&) {
-         return std::string(
-             "✗ branch not found: origin/HEAD\n  Tip: Use 'git branch -a' to see available branches\n"
-             "  Tip: fetch first: git fetch --all\n");
-       },
-       "", ""},
-      {"a name like an option", [](Remotes& f) { f.RemoteBranch("origin", "--orphan"); }, {"--", "--orphan"},
-       [](const Remotes&) { return std::string("✗ cannot check out a branch whose name begins with '-': --orphan\n"); },
-       "", ""},
-      {"the remote named, a name like an option", [](Remotes& f) { f.RemoteBranch("origin", "-b"); },
+       says(notFound("origin/HEAD", "git fetch --all")),
+       "",
+       ""},
+      {"a name like an option",
+       [](Remotes& f) { f.RemoteBranch("origin", "--orphan"); },
+       {"--", "--orphan"},
+       says("✗ cannot check out a branch whose name begins with '-': --orphan\n"),
+       "",
+       ""},
+      {"the remote named, a name like an option",
+       [](Remotes& f) { f.RemoteBranch("origin", "-b"); },
        {"origin/-b"},
-       [](const Remotes&) { return std::string("✗ cannot check out a branch whose name begins with '-': -b\n"); }, "",
+       says("✗ cannot check out a branch whose name begins with '-': -b\n"),
+       "",
        ""},
   };
   for (const Case& c : cases) {

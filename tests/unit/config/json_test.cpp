@@ -14,8 +14,12 @@ TEST(JsonObject, ScalarsByTheirPaths) {
       R"("number":7,"closed":null,"labels":[{"name":"bug"}],"title":"Caf\u00e9 \"x\"\t\u001b[31m\\"})");
   ASSERT_TRUE(read.ok()) << read.error().Message();
   const std::map<std::string, std::string> expected = {
-      {"headRefName", "fix/login"}, {"headRepository.id", "R_1"}, {"headRepository.name", "shop"},
-      {"isCrossRepository", "true"}, {"number", "7"}, {"title", "Café \"x\"\t\x1b[31m\\"},
+      {"headRefName", "fix/login"},
+      {"headRepository.id", "R_1"},
+      {"headRepository.name", "shop"},
+      {"isCrossRepository", "true"},
+      {"number", "7"},
+      {"title", "Café \"x\"\t\x1b[31m\\"},
   };
   EXPECT_EQ(*read, expected);
 }

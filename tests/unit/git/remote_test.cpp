@@ -19,8 +19,8 @@ TEST(Remotes, ParsedFromTheSettings) {
       "remote.origin.url\nsecond\0"
       "remote..url\nnothing\0"
       "remote.x.pushurl\nno\0"s;
-  EXPECT_EQ(git::ParseRemotes(output), (std::vector<git::Remote>{{"origin", "/srv/shop.git"},
-                                                                 {"my.fork", "git@host:me/shop.git"}}));
+  EXPECT_EQ(git::ParseRemotes(output),
+            (std::vector<git::Remote>{{"origin", "/srv/shop.git"}, {"my.fork", "git@host:me/shop.git"}}));
   EXPECT_TRUE(git::ParseRemotes("").empty());
 }
 

@@ -77,6 +77,10 @@ errors::Result<SessionInfo> Manager::CheckoutPullRequest(const PullRequest& pr, 
   }
 
   std::string sessionName = utils::Slugify(branch);
+  // An empty slug would make the store's repository folder itself the session folder.
+  if (sessionName.empty()) {
+    return errors::Error("branch name must contain at least one letter or digit (a-z, 0-9): " + branch);
+  }
   TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
   TRY_ASSIGN(Change change, beginChange());

@@ -116,6 +116,10 @@ errors::Result<SessionInfo> Manager::CheckoutPullRequest(const PullRequest& pr, 
 errors::Result<std::optional<PullRequestBranch>> Manager::PullRequestOf(const std::string& branch) {
   TRY_ASSIGN(std::optional<std::string> url, git::GetConfig(folder_, markKey(branch)));
   if (!url) return std::optional<PullRequestBranch>{};
+  // Only a pull request's address is ever opened from it.
+  if (!ParsePullRequestAddress(*url)) {
+    return errors::Error(fmt::format("{} is no pull request's address: {}", markKey(branch), *url));
+  }
   TRY_ASSIGN(std::optional<std::string> remote, git::GetConfig(folder_, "branch." + branch + ".remote"));
   TRY_ASSIGN(std::optional<std::string> ref, git::GetConfig(folder_, "branch." + branch + ".merge"));
   if (!remote || !ref) return std::optional<PullRequestBranch>{};

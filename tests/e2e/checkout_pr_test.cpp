@@ -139,6 +139,16 @@ TEST(CheckoutPr, ForkPushesToTheFork) {
   EXPECT_EQ(f.env.Git(f.origin, {"rev-parse", "refs/heads/fix-login"}), f.prCommit);
   EXPECT_EQ(f.GhArgs(), "");
   EXPECT_EQ(ReadFile(f.side / "opened"), "https://github.com/o/shop/pull/7\n");
+
+  // Only a pull request's address is opened from the branch's settings.
+  fs::remove(f.side / "opened");
+  f.repo.Git({"config", "branch.fix-login.tandrel-pull-request", "file:///etc/passwd"});
+  r = f.env.Tandrel({"pr"}, session);
+  EXPECT_EQ(r.out,
+            "🚀 Creating pull request for session: fix-login\n  Branch: fix-login\n"
+            "✗ Failed to read the branch's settings: branch.fix-login.tandrel-pull-request is no pull request's "
+            "address: file:///etc/passwd\n");
+  EXPECT_FALSE(fs::exists(f.side / "opened"));
 }
 
 // The request's repository is the remote whose address names it, not origin.

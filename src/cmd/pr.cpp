@@ -116,6 +116,29 @@ void printGhFailure(std::string_view line, const GhOutcome& outcome) {
   }
 }
 
+// The address, and the browser opened on it.
+void openPullRequest(const std::string& address) {
+  ui::Infof("  URL: {}", address);
+  ui::Info("🌐 Opening PR in browser...");
+
+  if (auto st = platform::OpenInBrowser(address); !st) {
+    ui::Errorf("✗ Failed to open browser: {}", st.error().Message());
+    ui::Info("  You can manually open the URL above");
+  }
+}
+
+// A branch checkout made for a pull request: its commits go to the request's head branch,
+// and the request is the one that is there.
+void continuePullRequest(session::Manager& manager, const std::string& branch, const session::PullRequestBranch& pr) {
+  ui::Info("📤 Pushing branch to remote...");
+  if (auto st = manager.PushPullRequestBranch(branch, pr); !st) {
+    ui::Errorf("✗ Failed to push branch: {}", st.error().Message());
+    return;
+  }
+  ui::Success("✓ Found the existing pull request");
+  openPullRequest(pr.URL);
+}
+
 void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   std::optional<session::Manager> opened = managerForCurrentDir();
   if (!opened) return;
@@ -171,6 +194,16 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
+  errors::Result<std::optional<session::PullRequestBranch>> made = manager.PullRequestOf(branch);
+  if (!made) {
+    ui::Errorf("✗ Failed to read the branch's settings: {}", made.error().Message());
+    return;
+  }
+  if (*made) {
+    continuePullRequest(manager, branch, **made);
+    return;
+  }
+
   ui::Info("📤 Pushing branch to remote...");
   if (auto st = manager.PushBranch(branch); !st) {
     ui::Errorf("✗ Failed to push branch: {}", st.error().Message());
@@ -194,13 +227,7 @@ void createPullRequest(cli::Command&, const std::vector<std::string>&) {
   } else {
     ui::Success("✓ Pull request created successfully!");
   }
-  ui::Infof("  URL: {}", pr.address);
-  ui::Info("🌐 Opening PR in browser...");
-
-  if (auto st = platform::OpenInBrowser(pr.address); !st) {
-    ui::Errorf("✗ Failed to open browser: {}", st.error().Message());
-    ui::Info("  You can manually open the URL above");
-  }
+  openPullRequest(pr.address);
 }
 
 }  // namespace

@@ -41,6 +41,21 @@ errors::Status WorktreeManager::Create(const std::string& path, const std::strin
   return {};
 }
 
+errors::Status WorktreeManager::CreateTracking(const std::string& path, const std::string& branch,
+                                               const std::string& startRef,
+                                               std::optional<HookFailure>* hookFailure) const {
+  // The branch's name is the value of -b, which a valid branch name never begins with a
+  // dash; the folder and the start are after the options' end.
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined,
+                                  {"worktree", "add", "--track", "-b", branch, "--end-of-options", path, startRef});
+  if (!r.ok() && hookFailure != nullptr && isListed(*this, path, branch)) {
+    *hookFailure = HookFailure{r.error->Message(), r.output};
+    return {};
+  }
+  if (!r.ok()) return FailedRun("failed to create worktree", r);
+  return {};
+}
+
 errors::Result<WorktreeList> WorktreeManager::List() const {
   // NUL-separated, so a folder name may hold any character, a line break included.
   // Standard error apart: a warning there would land inside a record, and it says why

@@ -50,6 +50,11 @@ class WorktreeManager {
   // set and no error is returned: the worktree is there to use.
   errors::Status Create(const std::string& path, const std::string& branch,
                         std::optional<HookFailure>* hookFailure = nullptr) const;
+  // Adds a worktree at `path` on the new local branch `branch`, made at `startRef` (a full
+  // remote-tracking ref name) and tracking it. `branch` must be a valid branch name (see
+  // IsValidBranchName); the hook failure is told as in Create.
+  errors::Status CreateTracking(const std::string& path, const std::string& branch, const std::string& startRef,
+                                std::optional<HookFailure>* hookFailure = nullptr) const;
   errors::Result<WorktreeList> List() const;
   errors::Status Remove(const std::string& path) const;
   // Takes away the lock of `git worktree lock` (or of a `git worktree add` that never ended).

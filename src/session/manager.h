@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "errors/errors.h"
 #include "session/repo_setup.h"
+#include "session/remote_checkout.h"
 #include "session/store.h"
 
 namespace platform {
@@ -179,6 +180,27 @@ class Manager {
   // worktree has checked out already gives ErrAlreadyOnBranch when it is the manager's
   // folder, else ErrBranchCheckedOut.
   errors::Result<SessionInfo> CheckoutSession(const std::string& branchName);
+  // Where the branch `name` stands on the remotes' remote-tracking branches (never
+  // fetched): under <remote>/<rest> when `name` is that, else under the same name. Asked
+  // once no local branch `name` was found.
+  errors::Result<RemoteBranchLookup> FindRemoteBranch(const std::string& name);
+  // Makes a session on the branch FindRemoteBranch found on one remote: a new local
+  // branch that tracks it, or the local branch of that name when it is at the same commit
+  // (refused, naming both commits, when it is not).
+  errors::Result<RemoteSession> CheckoutRemoteBranch(const RemoteBranchLookup& found);
+  // Fetches the pull request's head from the remote that holds its repository (else
+  // origin) into a local branch named after its head branch (pr-<n>-<head branch> when
+  // another branch has that name) that pushes to the head branch, and makes its session.
+  // A branch made for the same pull request before is opened again. `branch` gets the
+  // local branch's name once it is chosen; `madeBranch` whether this call made it.
+  errors::Result<SessionInfo> CheckoutPullRequest(const PullRequest& pr, std::string& branch, bool& madeBranch);
+  // Where the commits of a local branch CheckoutPullRequest made go; nothing for any
+  // other branch.
+  errors::Result<std::optional<PullRequestBranch>> PullRequestOf(const std::string& branch);
+  // Pushes the local branch to the pull request's head branch.
+  errors::Status PushPullRequestBranch(const std::string& branch, const PullRequestBranch& pr);
+  // The local branches, then the remote-tracking ones as <remote>/<branch>.
+  errors::Result<std::vector<std::string>> BranchNames();
   // After CreateSession or CheckoutSession made a session: how the repository's
   // post-checkout hook failed there, when it did. The session stays all the same.
   const std::optional<HookFailure>& CheckoutHookFailure() const;
@@ -322,6 +344,13 @@ class Manager {
   errors::Status checkNotCheckedOut(const std::string& branchName);
   // Adds the session's worktree, noting a failed post-checkout hook.
   errors::Status addWorktree(const std::string& mainPath, const std::string& path, const std::string& branchName);
+  // The same on a new branch made at the remote-tracking ref `startRef` and tracking it.
+  errors::Status addTrackingWorktree(const std::string& mainPath, const std::string& path,
+                                     const std::string& branchName, const std::string& startRef);
+  // Takes back what a session's making made after a failure or an interrupt: the worktree
+  // when `worktreeMade`, and the new branch `branchName`.
+  errors::Status takeBackNewSession(const std::string& mainPath, const std::string& path,
+                                   const std::string& branchName, bool worktreeMade);
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();

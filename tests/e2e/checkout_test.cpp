@@ -1,4 +1,5 @@
-// The checkout command: an existing local branch opened as a new session.
+// The checkout command: an existing local branch opened as a new session (remote branches:
+// checkout_remote_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 
 namespace {
 
-using testing_support::HasBranch;
 using testing_support::StorePath;
 using testing_support::TempDir;
 using testing_support::TestEnv;
@@ -64,21 +64,6 @@ TEST_F(Checkout, RefusalsPrintErrorAndTip) {
     EXPECT_EQ(r.status, 1);
   }
   EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
-}
-
-TEST_F(Checkout, RemoteOnlyBranchIsNotFound) {
-  TempDir remote;
-  std::string origin = remote / "origin.git";
-  env.Git(remote.path(), {"init", "-q", "--bare", origin});
-  repo.Git({"remote", "add", "origin", origin});
-  repo.Git({"push", "-q", "origin", "main:remote-only"});
-  repo.Git({"fetch", "-q", "origin"});
-  ASSERT_NE(repo.Git({"branch", "-r"}).find("origin/remote-only"), std::string::npos);
-
-  auto r = env.Tandrel({"checkout", "remote-only"}, repo.path());
-  EXPECT_EQ(r.out, "✗ branch not found: remote-only\n  Tip: Use 'git branch -a' to see available branches\n");
-  EXPECT_FALSE(fs::exists(StorePath(env, "shop")));
-  EXPECT_FALSE(HasBranch(repo, "remote-only"));
 }
 
 // A branch another worktree holds: where it is checked out, and the session that holds it

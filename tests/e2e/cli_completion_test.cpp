@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/pty.h"
 
@@ -62,7 +63,8 @@ TEST(CliCompletion, RequestProtocol) {
       // Free words: file names where the command takes them, nothing where it has no use for them.
       {{"work", ""}, ":0\n"},
       {{"work", "make", ""}, ":0\n"},
-      {{"checkout", ""}, ":0\n"},
+      // Branches, never files (none here, outside a repository).
+      {{"checkout", ""}, ":4\n"},
       {{"checkout", "x", ""}, ":4\n"},
       {{"version", ""}, ":4\n"},
       {{"config", "path", ""}, ":4\n"},
@@ -84,6 +86,32 @@ TEST(CliCompletion, RequestProtocol) {
     } else {
       EXPECT_EQ(r.out, c.out);
     }
+  }
+}
+
+// checkout offers the local branches, then the remote-tracking ones; a remote's HEAD is
+// no branch.
+TEST(CliCompletion, CheckoutOffersLocalAndRemoteBranches) {
+  testing_support::RepoSetup f;
+  testing_support::TempDir side;
+  f.env.Git(side.path(), {"init", "-q", "--bare", side / "origin.git"});
+  f.repo.Git({"remote", "add", "origin", side / "origin.git"});
+  f.repo.Git({"branch", "feature/a"});
+  f.repo.Git({"push", "-q", "origin", "main:refs/heads/feature/b", "main:refs/heads/main"});
+  f.repo.Git({"remote", "set-head", "origin", "main"});
+  struct Case {
+    std::string word, out;
+  };
+  const std::vector<Case> cases = {
+      {"", "feature/a\nmain\norigin/feature/b\norigin/main\n:4\n"},
+      {"f", "feature/a\n:4\n"},
+      {"origin/f", "origin/feature/b\n:4\n"},
+      {"x", ":4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    auto r = f.env.Tandrel({"__complete", "checkout", c.word}, f.repo.path());
+    EXPECT_EQ(r.out, c.out);
   }
 }
 

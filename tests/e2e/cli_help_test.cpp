@@ -54,6 +54,15 @@ Key commands:
 
 )" + kRootUsage;
 
+const std::string kCheckoutHelp = R"(Checkout an existing branch into a new worktree
+
+A branch that only a remote has (as last fetched) becomes a new local branch that
+tracks it; name the remote as <remote>/<branch> when several have it.
+pr:<number>, or a pull request's web address, opens the pull request's head branch
+(asked of gh) in a new local branch that pushes back to it.
+
+)";
+
 const std::string kCheckoutUsage = R"(Usage:
   tandrel checkout <branch> [flags]
 
@@ -168,9 +177,9 @@ TEST(CliHelp, HelpFlagAndHelpCommand) {
       {{"help"}, kRootHelp, "", 0},
       {{"--help=true"}, kRootHelp, "", 0},
       // The help flag wins over the argument rule.
-      {{"checkout", "--help"}, "Checkout an existing branch into a new worktree\n\n" + kCheckoutUsage, "", 0},
-      {{"checkout", "a", "b", "-h"}, "Checkout an existing branch into a new worktree\n\n" + kCheckoutUsage, "", 0},
-      {{"help", "checkout"}, "Checkout an existing branch into a new worktree\n\n" + kCheckoutUsage, "", 0},
+      {{"checkout", "--help"}, kCheckoutHelp + kCheckoutUsage, "", 0},
+      {{"checkout", "a", "b", "-h"}, kCheckoutHelp + kCheckoutUsage, "", 0},
+      {{"help", "checkout"}, kCheckoutHelp + kCheckoutUsage, "", 0},
       {{"work", "make", "-h"}, kWorkHelp, "", 0},
       {{"work", "npm", "--help", "--", "--watch"}, kWorkHelp, "", 0},
       {{"config", "--help"}, kConfigHelp, "", 0},

@@ -67,6 +67,7 @@ TEST_P(CompletionQuoting, NamesAreInsertedAsOneLiteralWord) {
 
   const std::string rebase = "[tandrel]\r\n[rebase]\r\n[" + branch + "]\r\n";
   const std::string switchTo = "[tandrel]\r\n[switch]\r\n[" + folder + "]\r\n";
+  const std::string checkout = "[tandrel]\r\n[checkout]\r\n[" + branch + "]\r\n";
   // zsh and fish complete parameter names after a bare $; bash asks the program.
   const std::string dollar = shell() == "bash" ? "$" : "\\$";
   struct Case {
@@ -79,6 +80,8 @@ TEST_P(CompletionQuoting, NamesAreInsertedAsOneLiteralWord) {
       {"tandrel rebase " + dollar + "\\(to", rebase},
       {"tandrel switch " + dollar, switchTo},
       {"tandrel switch '$(t", switchTo},
+      {"tandrel checkout " + dollar, checkout},
+      {"tandrel checkout '$(t", checkout},
   };
   for (const Case& c : cases) expectCompletedTo(sh, c.typed, c.words);
 }

@@ -99,6 +99,39 @@ TEST_F(Plans, TrustAndSetup) {
   EXPECT_EQ(runs({"setup"}, one), Runs{kList});
 }
 
+// A branch no local branch has: the remotes' addresses and their remote-tracking refs in
+// one run each, the name's check, and the worktree on a new branch that tracks it. A
+// pull request: gh, then the remotes, the branch's name, the fetch of its head, the
+// branch's three settings and its worktree.
+TEST_F(Plans, CheckoutFromRemotes) {
+  testing_support::TempDir side;
+  std::string origin = side / "origin.git";
+  env.Git(side.path(), {"init", "-q", "--bare", origin});
+  repo.Git({"remote", "add", "origin", origin});
+  repo.Git({"push", "-q", "origin", "main:refs/heads/topic", "main:refs/pull/7/head"});
+  std::string opened = testing_support::StorePath(env, "proj", "topic");
+  EXPECT_EQ(runs({"checkout", "topic"}, repo.path()),
+            sorted({kList, "rev-parse --verify --end-of-options refs/heads/topic",
+                    "config -z --get-regexp ^remote\\..*\\.url$",
+                    "for-each-ref --format=%(refname)%00%(objectname)%00%(symref) refs/remotes/origin/topic",
+                    "check-ref-format --branch topic",
+                    "worktree add --track -b topic --end-of-options " + opened + " refs/remotes/origin/topic"}));
+
+  testing_support::WriteFile(side / "gh", R"(#!/bin/sh
+echo '{"headRefName":"fix","isCrossRepository":false,"title":"T","url":"https://github.com/o/proj/pull/7"}'
+)", 0755);
+  env.PrependPath(side.path());
+  std::string fix = testing_support::StorePath(env, "proj", "fix");
+  EXPECT_EQ(runs({"checkout", "pr:7"}, repo.path()),
+            sorted({kList, "config -z --get-regexp ^remote\\..*\\.url$", "check-ref-format --branch fix",
+                    "rev-parse --verify --end-of-options refs/heads/fix",
+                    "fetch --no-tags --end-of-options origin refs/pull/7/head:refs/heads/fix",
+                    "config --end-of-options branch.fix.remote origin",
+                    "config --end-of-options branch.fix.merge refs/heads/fix",
+                    "config --end-of-options branch.fix.tandrel-pull-request https://github.com/o/proj/pull/7",
+                    "worktree add --end-of-options " + fix + " fix"}));
+}
+
 // The list names the main folder, from which the session is removed. Before: both
 // folders' repository, the session's index (submodules and hidden files) and its work;
 // and once more its changes right before the removal.

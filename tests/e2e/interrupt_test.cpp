@@ -102,6 +102,56 @@ TEST_P(InterruptedCreate, TakesBackWhatItMade) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCreate, testing::ValuesIn(kInterrupts), interruptName);
 
+// A repository "shop" whose bare origin has the branch topic and the pull request #7 on
+// it, fetched; gh is a stand-in that tells of #7.
+struct RemoteShop {
+  TestEnv env;
+  Repo repo{env, "shop"};
+  TempDir side;
+
+  RemoteShop() {
+    std::string origin = side / "origin.git";
+    env.Git(side.path(), {"init", "-q", "--bare", origin});
+    repo.Git({"remote", "add", "origin", origin});
+    repo.Git({"push", "-q", "origin", "main:refs/heads/topic", "main:refs/pull/7/head"});
+    testing_support::WriteFile(side / "gh", R"(#!/bin/sh
+echo '{"headRefName":"topic","isCrossRepository":false,"title":"T","url":"https://github.com/o/shop/pull/7"}'
+)", 0755);
+    env.PrependPath(side.path());
+  }
+};
+
+class InterruptedRemoteCheckout : public testing::TestWithParam<Interrupt> {};
+
+// A remote's branch while git adds its worktree, a pull request while git fetches it and
+// while git adds its worktree (its branch and settings made): all of it is taken back.
+TEST_P(InterruptedRemoteCheckout, TakesBackWhatItMade) {
+  const Interrupt& how = GetParam();
+  struct Step {
+    std::string arg, gitArgs;
+  };
+  for (const Step& step : {Step{"topic", "worktree add"}, Step{"pr:7", "fetch"}, Step{"pr:7", "worktree add"}}) {
+    SCOPED_TRACE(step.arg + " at " + step.gitArgs);
+    RemoteShop f;
+    TempDir bin;
+    StopPoint stop;
+    testing_support::StopGitAt(f.env, step.gitArgs, stop, bin);
+
+    PtyProcess p(f.env, {TandrelBin(), "checkout", step.arg}, f.repo.path());
+    ASSERT_TRUE(stop.WaitReached());
+    interrupt(p, stop, how);
+
+    EXPECT_EQ(p.Wait(), 128 + how.signal);
+    EXPECT_TRUE(contains(p.Output(), "✗ interrupted, nothing was created")) << p.Output();
+    EXPECT_FALSE(testing_support::HasBranch(f.repo, "topic"));
+    EXPECT_FALSE(fs::exists(testing_support::StorePath(f.env, "shop", "topic")));
+    EXPECT_EQ(testing_support::ListWorktrees(f.repo).size(), 1u);
+    EXPECT_EQ(f.repo.Git({"config", "--list", "--local"}).find("branch.topic"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedRemoteCheckout, testing::ValuesIn(kInterrupts), interruptName);
+
 // A repository whose main branch and a session's branch each have a commit of their own,
 // so a rebase of either onto the other really replays a commit.
 // With `conflict`, both also change the same file, so such a rebase stops on a conflict.

@@ -105,6 +105,28 @@ TEST_F(WindowsSessions, CheckoutOpensAnExistingBranch) {
   EXPECT_EQ(r.out, "✗ branch not found: nope\n  Tip: Use 'git branch -a' to see available branches\n");
 }
 
+// A branch only origin has: a new local branch that tracks it, and the fetch tip when no
+// remote has it.
+TEST_F(WindowsSessions, CheckoutMakesATrackingBranchForARemoteOnlyBranch) {
+  testing_support::TempDir side;
+  const std::string origin = side / "origin.git";
+  env.Git(side.path(), {"init", "-q", "--bare", origin});
+  repo.Git({"remote", "add", "origin", origin});
+  repo.Git({"push", "-q", "origin", "main:refs/heads/remote-only"});
+  auto r = env.Tandrel({"checkout", "remote-only"}, repo.path());
+  const std::string store = StorePath(env, "shop", "remote-only");
+  EXPECT_EQ(r.out, "✓ Checked out session: remote-only\nBranch: remote-only\n"
+                   "Location: ~/.tandrel/worktrees/shop/remote-only\nTracking: origin/remote-only\n\ncd " +
+                       store + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(env.Git(store, {"rev-parse", "--abbrev-ref", "@{upstream}"}), "origin/remote-only");
+
+  r = env.Tandrel({"checkout", "nope"}, repo.path());
+  EXPECT_EQ(r.out,
+            "✗ branch not found: nope\n  Tip: Use 'git branch -a' to see available branches\n"
+            "  Tip: fetch first: git fetch origin\n");
+}
+
 TEST_F(WindowsSessions, SwitchFindsSessionsInGitsForwardSlashList) {
   const std::string alpha = asGitLists(AddSession(env, repo, "alpha", "feature/alpha"));
   const std::string main = asGitLists(repo.path());

@@ -157,6 +157,27 @@ TEST_F(SetupFiles, EachFileAlone) {
   EXPECT_EQ(ReadFile(StorePath(env, "proj", "three") + "/.env"), "x\n");
 }
 
+// A branch only a remote has, checked out as a new tracking branch, is set up as any
+// new session is: the ignored files copied, the user's own setup commands run.
+TEST_F(SetupFiles, ARemoteBranchsSessionIsSetUpToo) {
+  write(".gitignore", ".env\n.tandrel.local.yaml\n");
+  repo.Commit("ignore");
+  write(".env", "x\n");
+  write(".tandrel.local.yaml", "copy: [.env]\nsetup: ['echo made > made.txt']\n");
+  TempDir side;
+  const std::string origin = side.path() + "/origin.git";
+  env.Git(side.path(), {"init", "-q", "--bare", origin});
+  repo.Git({"remote", "add", "origin", origin});
+  repo.Git({"push", "-q", "origin", "main:refs/heads/topic"});
+  repo.Git({"fetch", "-q", "origin"});
+  auto r = env.Tandrel({"checkout", "topic"}, repo.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "Tracking: origin/topic\n📋 Copied 1 file (2 bytes) from the main worktree\n")) << r.out;
+  const std::string made = StorePath(env, "proj", "topic");
+  EXPECT_EQ(ReadFile(made + "/.env"), "x\n");
+  EXPECT_EQ(ReadFile(made + "/made.txt"), "made\n");
+}
+
 // Each bad file stops create and checkout before the branch or the worktree is made,
 // with the file's place and the way on without it.
 TEST_F(SetupFiles, BadFilesStopBeforeAnythingIsMade) {

@@ -202,7 +202,27 @@ TEST(CliHelp, EveryCommandsOwnText) {
     return text + "\n\nUsage:\n  tandrel " + name + " [flags]" + flagsOf + name + "\n";
   };
   runCases({
-      {{"create", "-h"}, simple("create", "Create a new session"), "", 0},
+      {{"create", "-h"},
+       R"(Create a new session
+
+The words after create describe the work; without them tandrel asks.
+
+Examples:
+  tandrel create fix the login page
+  tandrel create --base origin/main hotfix for the release
+  tandrel create --carry try another approach
+
+Usage:
+  tandrel create [description...] [flags]
+
+Flags:
+      --base <branch-or-commit>   Start the branch there instead of at HEAD
+      --carry                     Take the uncommitted changes along (they stay here too)
+  -h, --help                      help for create
+      --move                      Take them along, save them in a stash and clear them here
+)",
+       "",
+       0},
       {{"list", "-h"}, simple("list", "List and switch to sessions interactively"), "", 0},
       {{"info", "-h"}, simple("info", "Show tandrel configuration and paths"), "", 0},
       {{"pr", "-h"}, simple("pr", "Create a pull request for the current session"), "", 0},

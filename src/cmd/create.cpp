@@ -70,9 +70,9 @@ void printCarried(const session::CarriedWork& carried, session::CarryWork asked)
     ui::Successf("✓ Carried uncommitted changes from {}; they stay there too", carried.From);
     return;
   }
-  if (carried.ClearError) {
+  if (carried.MoveError) {
     ui::Successf("✓ Carried uncommitted changes from {}", carried.From);
-    ui::Errorf("✗ Could not clear them from {}: {}", carried.From, carried.ClearError->Message());
+    ui::Errorf("✗ {}", carried.MoveError->Message());
   } else {
     ui::Successf("✓ Moved uncommitted changes from {}", carried.From);
   }

@@ -87,9 +87,9 @@ struct CarriedWork {
   bool Carried = false;     // there was work to carry, and the session has it
   std::string From;         // the folder's branch, or its folder's name when detached
   std::string StashCommit;  // Move: the stash entry that holds the work, once saved
-  // Move: why the folder could not be cleared after the work was saved; the session and
-  // the stash both hold the work then.
-  std::optional<errors::Error> ClearError;
+  // Move: why the folder could not be cleared after the work was saved, or the work put
+  // back after an interrupt; the session and the stash both hold the work then.
+  std::optional<errors::Error> MoveError;
 };
 
 // One worktree of the repository, a session or not.
@@ -203,8 +203,8 @@ class Manager {
   // The commit `name` names, for CreateOptions::Base; an error when git resolves it to
   // none. The name only ever reaches git as a revision.
   errors::Result<std::string> ResolveBase(const std::string& name);
-  // After CreateSession: what it carried. A Move whose clearing failed still names the
-  // stash that holds the work.
+  // After CreateSession: what it carried. A Move that failed after the work was saved
+  // names the stash that holds it.
   const CarriedWork& Carried() const;
   // Makes a session's worktree on the existing local branch `branchName`. A branch that a
   // worktree has checked out already gives ErrAlreadyOnBranch when it is the manager's

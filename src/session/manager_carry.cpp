@@ -35,11 +35,15 @@ errors::Status Manager::recordWorkToCarry(const std::string& sessionName, CarryW
                                      conflicted));
   }
   TRY_ASSIGN(std::string indexFile, git::IndexFile(root));
+  // Nothing is made yet; an interrupt only has the temporary index files removed.
+  platform::InterruptScope interrupts;
   errors::Result<std::string> current = GetCurrentBranch();
   const std::string branch = current.ok() ? *current : "";
   const std::string message =
       fmt::format("{} session {}", carry == CarryWork::Move ? "moved to" : "carried into", sessionName);
-  TRY_ASSIGN(git::Work work, git::RecordWork(root, indexFile, branch, message));
+  errors::Result<git::Work> recorded = git::RecordWork(root, indexFile, branch, message);
+  if (platform::Interrupted()) return errors::Error("interrupted, nothing was created");
+  TRY_ASSIGN(git::Work work, std::move(recorded));
 
   facts_->carried.From = branch.empty() ? platform::BaseName(root) : branch;
   facts_->work = std::move(work);
@@ -73,7 +77,11 @@ errors::Status Manager::moveWorkOut() {
   if (platform::Interrupted()) return interrupted;
 
   // Saved first: from here on the stash holds the work whatever happens to the folder.
-  TRY(git::StoreWork(root, work, facts_->workMessage));
+  if (errors::Status stored = git::StoreWork(root, work, facts_->workMessage); !stored.ok()) {
+    // git may have been stopped just after it added the entry.
+    (void)git::DropStash(root, work.Commit);
+    return stored;
+  }
   facts_->carried.StashCommit = work.Commit;
   // Until the folder is cleared, taking the move back takes the stash entry back too.
   auto takeBackStash = [&](errors::Error why) -> errors::Error {
@@ -93,11 +101,27 @@ errors::Status Manager::moveWorkOut() {
   }
   if (platform::Interrupted()) return takeBackStash(interrupted);
 
-  // Never halfway: an interrupt from here on waits for the clearing to end, and the move
-  // then stands, the work in the session and in the stash.
-  platform::ShieldedChildren shield;
-  if (errors::Status cleared = git::ClearWork(root); !cleared.ok()) facts_->carried.ClearError = cleared.error();
-  return {};
+  // Never halfway: an interrupt waits for the clearing to end.
+  errors::Status cleared;
+  {
+    platform::ShieldedChildren shield;
+    cleared = git::ClearWork(root);
+  }
+  if (!cleared.ok()) {
+    // The session and the stash both hold the work; the session stays.
+    facts_->carried.MoveError = cleared.error();
+    return {};
+  }
+  if (!platform::Interrupted()) return {};
+  // Taken back: the stash goes back into the folder, which is as it was at HEAD, so it
+  // applies as it was made.
+  if (errors::Status putBack = git::PopStash(root, work.Commit); !putBack.ok()) {
+    facts_->carried.MoveError =
+        errors::Wrap(putBack.error(), "interrupted, and the uncommitted changes could not be put back in place");
+    return {};
+  }
+  facts_->carried.StashCommit.clear();
+  return interrupted;
 }
 
 }  // namespace session

@@ -3,6 +3,7 @@
 // the folder stays exactly as it was (carry), or is cleared only after the work is in the
 // session and in a stash (move). Work that cannot be carried makes nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,9 @@
 
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/pty.h"
 #include "support/sessions.h"
+#include "support/stop_point.h"
 #include "support/worktrees.h"
 
 namespace {
@@ -67,14 +70,15 @@ State snapshot(const TestEnv& env, const std::string& top) {
     bool exec = (fs::status(it->path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
     s.files[rel] = std::string(exec ? "x " : "- ") + ReadFile(it->path().string());
   }
-  std::string indexFile = git(env, top, {"rev-parse", "--path-format=absolute", "--git-path", "index"});
-  indexFile.pop_back();
-  s.index = ReadFile(indexFile);
   s.lsFiles = git(env, top, {"ls-files", "-s", "-z"});
   s.unstaged = git(env, top, {"diff", "--binary"});
   s.staged = git(env, top, {"diff", "--cached", "--binary"});
   s.status = git(env, top, {"status", "--porcelain", "-z", "--untracked-files=all"});
   s.stashes = git(env, top, {"stash", "list"});
+  // Last: a git run above that refreshed the index has written it by now.
+  std::string indexFile = git(env, top, {"rev-parse", "--path-format=absolute", "--git-path", "index"});
+  indexFile.pop_back();
+  s.index = ReadFile(indexFile);
   return s;
 }
 
@@ -326,5 +330,86 @@ TEST(CarryElsewhere, OntoABaseThatChangedOtherFiles) {
                        StorePath(clean.env, "shop", "nothing-here") + "\n");
   EXPECT_EQ(clean.repo.Git({"stash", "list"}), "");
 }
+
+}  // namespace
+
+namespace {
+
+using testing_support::PtyProcess;
+using testing_support::StopPoint;
+using testing_support::TempDir;
+
+struct Interrupt {
+  const char* name;
+  int signal;
+  bool wholeGroup;  // sent to the terminal's foreground group, git included when in reach
+  bool typed;       // ctrl-c typed at the terminal
+};
+
+const Interrupt kInterrupts[] = {{"CtrlC", SIGINT, true, true},
+                                 {"Term", SIGTERM, false, false},
+                                 {"Hangup", SIGHUP, false, false},
+                                 {"HangupToGroup", SIGHUP, true, false}};
+
+// The git step a move stands at when the interrupt comes: recording the work in the
+// source, putting it in the session, saving the stash, clearing the source.
+const char* const kSteps[] = {"add --update", "stash apply", "stash store", "reset --hard"};
+
+class InterruptedMove : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
+
+TEST_P(InterruptedMove, TakesEverythingBack) {
+  const auto& [step, how] = GetParam();
+  Source s;
+  s.repo.Write("a.txt", "staged\n");
+  s.Git({"add", "a.txt"});
+  s.repo.Write("b.txt", "unstaged\n");
+  s.repo.Write("untracked.txt", "untracked\n");
+  const State before = snapshot(s.env, s.repo.path());
+  TempDir bin;
+  StopPoint stop;
+  testing_support::StopGitAt(s.env, step, stop, bin);
+
+  PtyProcess p(s.env, {testing_support::TandrelBin(), "create", "--move", "moved"}, s.repo.path());
+  ASSERT_TRUE(stop.WaitReached()) << p.Output();
+  if (how.typed) {
+    p.Write("\x03");
+    ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+  } else {
+    // The program leads the terminal's session, so its group is its own id.
+    ::kill(how.wholeGroup ? -p.Pid() : p.Pid(), how.signal);
+  }
+  // A git the interrupt did not reach ends its step.
+  stop.Release();
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  EXPECT_NE(p.Output().find("✗ interrupted, nothing was created"), std::string::npos) << p.Output();
+  EXPECT_EQ(p.Output().find("Saved uncommitted changes"), std::string::npos) << p.Output();
+  // Put back by git after a clearing that ran to its end: the same work, a new index file.
+  if (std::string(step) == "reset --hard") {
+    State after = snapshot(s.env, s.repo.path());
+    after.ExpectSameWork(before);
+    EXPECT_EQ(after.stashes, before.stashes);
+  } else {
+    snapshot(s.env, s.repo.path()).ExpectSame(before);
+  }
+  EXPECT_FALSE(HasBranch(s.repo, "feature/moved"));
+  EXPECT_FALSE(fs::exists(StorePath(s.env, "shop", "moved")));
+  EXPECT_EQ(testing_support::ListWorktrees(s.repo).size(), 1u);
+  // No temporary index file is left beside the source's own.
+  for (const auto& entry : fs::directory_iterator(s.repo.path() + "/.git")) {
+    EXPECT_EQ(entry.path().filename().string().find("index."), std::string::npos) << entry.path();
+  }
+}
+
+std::string interruptedName(const testing::TestParamInfo<std::tuple<const char*, Interrupt>>& param) {
+  std::string name = std::get<0>(param.param);
+  for (char& c : name) {
+    if (c == ' ' || c == '-') c = '_';
+  }
+  return name + "_" + std::get<1>(param.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, InterruptedMove, testing::Combine(testing::ValuesIn(kSteps), testing::ValuesIn(kInterrupts)),
+                         interruptedName);
 
 }  // namespace

@@ -81,7 +81,7 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   git::BranchManager branches = git::NewBranchManager(folder_);
 
   // The folder's own branch is told first, though it exists too.
-  if (errors::Result<std::string> current = git::GetCurrentBranch(folder_); current.ok() && *current == branchName) {
+  if (errors::Result<std::string> current = GetCurrentBranch(); current.ok() && *current == branchName) {
     return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   }
   if (branches.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);

@@ -100,6 +100,17 @@ struct Source : RepoSetup {
   }
   std::string docs() const { return repo.path() + "/docs"; }
   void Git(const std::vector<std::string>& args) const { repo.Git(args); }
+  // main and the branch other each change a.txt in a commit of their own; then runs
+  // `git <command> other` on main, which stops on that conflict.
+  void StopOnAConflict(const std::string& command) const {
+    Git({"checkout", "-q", "-b", "other"});
+    repo.Write("a.txt", "other\n");
+    repo.Commit("other");
+    Git({"checkout", "-q", "main"});
+    repo.Write("a.txt", "main\n");
+    repo.Commit("main");
+    (void)env.Run({"git", command, "-q", "other"}, repo.path());
+  }
 };
 
 struct SourceCase {
@@ -238,27 +249,11 @@ TEST(CarryRefused, NothingIsMadeAndTheSourceStays) {
        {},
        "✗ cannot carry the uncommitted changes: a.txt has a conflict; resolve it first\n"},
       {"MergeInProgress",
-       [](const Source& s) {
-         s.Git({"checkout", "-q", "-b", "other"});
-         s.repo.Write("a.txt", "other\n");
-         s.repo.Commit("other");
-         s.Git({"checkout", "-q", "main"});
-         s.repo.Write("a.txt", "main\n");
-         s.repo.Commit("main");
-         (void)s.env.Run({"git", "merge", "-q", "other"}, s.repo.path());
-       },
+       [](const Source& s) { s.StopOnAConflict("merge"); },
        {},
        "✗ a merge is in progress in {top}; run 'git merge --continue' or 'git merge --abort' there first\n"},
       {"RebaseInProgress",
-       [](const Source& s) {
-         s.Git({"checkout", "-q", "-b", "other"});
-         s.repo.Write("a.txt", "other\n");
-         s.repo.Commit("other");
-         s.Git({"checkout", "-q", "main"});
-         s.repo.Write("a.txt", "main\n");
-         s.repo.Commit("main");
-         (void)s.env.Run({"git", "rebase", "-q", "other"}, s.repo.path());
-       },
+       [](const Source& s) { s.StopOnAConflict("rebase"); },
        {},
        "✗ a rebase is in progress in {top}; run 'git rebase --continue' or 'git rebase --abort' there first\n"},
       {"BaseChangedTheSameFiles",

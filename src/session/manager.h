@@ -329,9 +329,10 @@ class Manager {
   // ErrBranchCheckedOut when a worktree has the branch checked out.
   errors::Status checkNotCheckedOut(const std::string& branchName);
   // Carrying work (manager_carry.cpp): records the folder's work before anything is made,
-  // refusing what cannot be carried; puts it in the new session at `path`, whose branch
-  // starts at `base`; and for a move saves it as a stash and clears it from the folder.
-  errors::Status recordWorkToCarry(const std::string& sessionName, CarryWork carry);
+  // refusing what cannot be carried (`branch`: the folder's, empty when detached); puts it
+  // in the new session at `path`, whose branch starts at `base`; and for a move saves it
+  // as a stash and clears it from the folder.
+  errors::Status recordWorkToCarry(const std::string& sessionName, CarryWork carry, const std::string& branch);
   errors::Status carryWorkInto(const std::string& path, const std::string& base, const std::string& baseName);
   errors::Status moveWorkOut();
   // Adds the session's worktree, noting a failed post-checkout hook.

@@ -21,7 +21,8 @@ errors::Result<std::string> Manager::ResolveBase(const std::string& name) {
 
 const CarriedWork& Manager::Carried() const { return facts_->carried; }
 
-errors::Status Manager::recordWorkToCarry(const std::string& sessionName, CarryWork carry) {
+errors::Status Manager::recordWorkToCarry(const std::string& sessionName, CarryWork carry,
+                                         const std::string& branch) {
   facts_->work.reset();
   facts_->carried = CarriedWork{};
   if (carry == CarryWork::Nothing) return {};
@@ -37,8 +38,6 @@ errors::Status Manager::recordWorkToCarry(const std::string& sessionName, CarryW
   TRY_ASSIGN(std::string indexFile, git::IndexFile(root));
   // Nothing is made yet; an interrupt only has the temporary index files removed.
   platform::InterruptScope interrupts;
-  errors::Result<std::string> current = GetCurrentBranch();
-  const std::string branch = current.ok() ? *current : "";
   const std::string message =
       fmt::format("{} session {}", carry == CarryWork::Move ? "moved to" : "carried into", sessionName);
   errors::Result<git::Work> recorded = git::RecordWork(root, indexFile, branch, message);

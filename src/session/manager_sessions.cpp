@@ -81,12 +81,11 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   git::BranchManager branches = git::NewBranchManager(folder_);
 
   // The folder's own branch is told first, though it exists too.
-  if (errors::Result<std::string> current = GetCurrentBranch(); current.ok() && *current == branchName) {
-    return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
-  }
+  errors::Result<std::string> current = git::GetCurrentBranch(folder_);
+  if (current.ok() && *current == branchName) return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   if (branches.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
   // Work that cannot be carried is refused before anything is made.
-  TRY(recordWorkToCarry(sessionName, options.Carry));
+  TRY(recordWorkToCarry(sessionName, options.Carry, current.ok() ? *current : ""));
 
   TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
@@ -106,8 +105,9 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   // Away from HEAD git counts the new branch unmerged; it goes by force only while it is
   // still where it was made.
   auto deleteNewBranch = [&]() -> errors::Status {
+    if (start.empty()) return branches.Delete(branchName, false);
     errors::Result<std::string> at = branches.GetCommit(branchName);
-    return branches.Delete(branchName, !start.empty() && at.ok() && *at == start);
+    return branches.Delete(branchName, at.ok() && *at == start);
   };
   auto takeBack = [&](bool worktreeMade, std::string_view interruptedWhat) -> std::optional<errors::Error> {
     if (worktreeMade) {

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -42,21 +43,31 @@ std::vector<std::string> nulSeparated(std::string_view output) {
   return entries;
 }
 
-// While one lives, the git runs of this process read and write the index file `path`
-// in place of the worktree's own. Commands that carry work run git one step at a time,
-// on one thread.
-class IndexFileScope {
+// While one lives, the variable `name` is `value` for this process and the git runs it
+// makes; then it is as it was. Commands that carry work run git one step at a time, on
+// one thread.
+class EnvScope {
  public:
-  explicit IndexFileScope(const std::string& path) {
-    if (platform::HasEnv(kIndexFileVar)) before_ = platform::Getenv(kIndexFileVar);
-    platform::SetEnv(kIndexFileVar, path);
+  EnvScope(const char* name, const std::string& value) : name_(name) {
+    if (platform::HasEnv(name)) before_ = platform::Getenv(name);
+    platform::SetEnv(name, value);
   }
-  ~IndexFileScope() { platform::SetEnv(kIndexFileVar, before_); }
-  IndexFileScope(const IndexFileScope&) = delete;
-  IndexFileScope& operator=(const IndexFileScope&) = delete;
+  ~EnvScope() { platform::SetEnv(name_, before_); }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
 
  private:
+  const char* name_;
   std::optional<std::string> before_;
+};
+
+// git reads and writes the index file `path` in place of the worktree's own.
+class IndexFileScope {
+ public:
+  explicit IndexFileScope(const std::string& path) : var_(kIndexFileVar, path) {}
+
+ private:
+  EnvScope var_;
 };
 
 // A file name beside `indexFile` that nothing holds, removed again when the value goes.
@@ -98,6 +109,18 @@ errors::Result<std::string> commitTree(const std::string& root, const std::strin
   args.push_back("--end-of-options");
   args.push_back(tree);
   platform::ProcessResult r = Run(root, OutputMode::Separate, args);
+  if (!r.ok()) {
+    // A user who never told git a name and address can still stash: git signs such
+    // stashes "git stash <git@stash>", and so does this, for what the user did not set.
+    std::vector<std::unique_ptr<EnvScope>> ident;
+    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"}) {
+      if (!platform::HasEnv(name)) ident.push_back(std::make_unique<EnvScope>(name, "git stash"));
+    }
+    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"}) {
+      if (!platform::HasEnv(name)) ident.push_back(std::make_unique<EnvScope>(name, "git@stash"));
+    }
+    if (!ident.empty()) r = Run(root, OutputMode::Separate, args);
+  }
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to record the uncommitted changes");
   return text::Trim(r.output);
 }

@@ -326,6 +326,22 @@ TEST(CarryElsewhere, OntoABaseThatChangedOtherFiles) {
   EXPECT_EQ(clean.repo.Git({"stash", "list"}), "");
 }
 
+// A user who never told git a name and address moves work as git would stash it: the
+// commits are signed as git signs such stashes.
+TEST(CarryWithoutIdentity, SignsAsGitStashDoes) {
+  Source s;
+  s.repo.Write("a.txt", "changed\n");
+  WriteFile(s.env.home() + "/empty.gitconfig", "");
+  s.env.Set("GIT_CONFIG_GLOBAL", s.env.home() + "/empty.gitconfig");
+  s.env.Set("GIT_CONFIG_COUNT", "1");
+  s.env.Set("GIT_CONFIG_KEY_0", "user.useConfigOnly");
+  s.env.Set("GIT_CONFIG_VALUE_0", "true");
+  auto r = s.env.Tandrel({"create", "--move", "anonymous"}, s.repo.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(s.repo.Git({"log", "-1", "--format=%an <%ae>", "refs/stash"}), "git stash <git@stash>");
+  EXPECT_EQ(s.repo.Git({"status", "--porcelain"}, StorePath(s.env, "shop", "anonymous")), " M a.txt");
+}
+
 }  // namespace
 
 namespace {

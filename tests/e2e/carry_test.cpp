@@ -412,6 +412,30 @@ TEST_P(InterruptedMove, TakesEverythingBack) {
   }
 }
 
+// A file written in the source while its work was carried would be lost by the clearing:
+// the move is refused then, and the session and the stash entry go again.
+TEST(MoveRaced, AFileWrittenMeanwhileStopsTheMove) {
+  Source s;
+  s.repo.Write("a.txt", "changed\n");
+  TempDir bin;
+  StopPoint stop;
+  testing_support::StopGitAt(s.env, "stash store", stop, bin);
+
+  PtyProcess p(s.env, {testing_support::TandrelBin(), "create", "--move", "raced"}, s.repo.path());
+  ASSERT_TRUE(stop.WaitReached()) << p.Output();
+  s.repo.Write("late.txt", "written meanwhile\n");
+  const State before = snapshot(s.env, s.repo.path());
+  stop.Release();
+
+  EXPECT_EQ(p.Wait(), 1);
+  EXPECT_NE(p.Output().find("✗ the uncommitted changes of main changed while they were moved; nothing was moved"),
+            std::string::npos)
+      << p.Output();
+  snapshot(s.env, s.repo.path()).ExpectSame(before);
+  EXPECT_FALSE(HasBranch(s.repo, "feature/raced"));
+  EXPECT_FALSE(fs::exists(StorePath(s.env, "shop", "raced")));
+}
+
 std::string interruptedName(const testing::TestParamInfo<std::tuple<const char*, Interrupt>>& param) {
   std::string name = std::get<0>(param.param);
   for (char& c : name) {

@@ -154,7 +154,8 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   }
   if (platform::Interrupted()) return undo(true);
   if (options.Carry == CarryWork::Move) {
-    // Once the folder's clearing began, the move stands: nothing is taken back after it.
+    // Interrupted while the folder was cleared, the work is put back there from its stash
+    // first; then the session goes too.
     if (errors::Status moved = moveWorkOut(); !moved.ok()) {
       if (platform::Interrupted()) return undo(true);
       return fail(moved.error());

@@ -41,9 +41,11 @@ errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, 
   return asked;
 }
 
-errors::Status BranchManager::Create(const std::string& name) const {
-  // No start point: the branch starts at HEAD of this folder. A name is never an option.
-  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, {"branch", "--end-of-options", name});
+errors::Status BranchManager::Create(const std::string& name, const std::string& startCommit) const {
+  // Without a start point the branch starts at HEAD of this folder. A name is never an option.
+  std::vector<std::string> args = {"branch", "--end-of-options", name};
+  if (!startCommit.empty()) args.push_back(startCommit);
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Combined, args);
   if (!r.ok()) return FailedRun("failed to create branch", r);
   return {};
 }

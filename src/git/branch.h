@@ -29,7 +29,8 @@ class BranchManager {
  public:
   explicit BranchManager(std::string repoPath) : repoPath_(std::move(repoPath)) {}
 
-  errors::Status Create(const std::string& name) const;
+  // Makes the branch at `startCommit` (a commit id), or at HEAD of this folder when empty.
+  errors::Status Create(const std::string& name, const std::string& startCommit = "") const;
   errors::Status Delete(const std::string& name, bool force) const;
   bool Exists(const std::string& name) const;
   // The commit the local branch `name` points at.

@@ -74,24 +74,35 @@ errors::Result<std::vector<std::string>> ChangedPaths(const std::string& dir) {
   return paths;
 }
 
-errors::Status PopStash(const std::string& dir, const std::string& commit) {
-  // pop takes a position in the list, which other stashes may have moved since.
+namespace {
+
+// The entry's position in the stash list ("stash@{<n>}"), which other stashes may move.
+errors::Result<std::string> stashPosition(const std::string& dir, const std::string& commit) {
   platform::ProcessResult list = Run(dir, OutputMode::Separate, {"stash", "list", "--format=%H"});
   if (!list.ok()) return errors::Wrap(RunError(list), "failed to list stashes");
   size_t index = 0;
-  bool found = false;
   for (std::string_view rest = list.output; !rest.empty(); ++index) {
     size_t end = rest.find('\n');
-    if (text::TrimView(rest.substr(0, end)) == commit) {
-      found = true;
-      break;
-    }
+    if (text::TrimView(rest.substr(0, end)) == commit) return fmt::format("stash@{{{}}}", index);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
-  if (!found) return errors::Error(fmt::format("stash {} is no longer in the stash list", commit));
-  platform::ProcessResult r =
-      Run(dir, OutputMode::Combined, {"stash", "pop", "--index", fmt::format("stash@{{{}}}", index)});
+  return errors::Error(fmt::format("stash {} is no longer in the stash list", commit));
+}
+
+}  // namespace
+
+errors::Status PopStash(const std::string& dir, const std::string& commit) {
+  // pop takes a position in the list, which other stashes may have moved since.
+  TRY_ASSIGN(std::string position, stashPosition(dir, commit));
+  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"stash", "pop", "--index", position});
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to put the stash back");
+  return {};
+}
+
+errors::Status DropStash(const std::string& dir, const std::string& commit) {
+  TRY_ASSIGN(std::string position, stashPosition(dir, commit));
+  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"stash", "drop", "--quiet", position});
+  if (!r.ok()) return errors::Wrap(RunError(r), "failed to drop the stash");
   return {};
 }
 

@@ -29,6 +29,10 @@ errors::Result<std::vector<std::string>> ChangedPaths(const std::string& dir);
 // again, and drops it from the list. An entry that does not apply cleanly stays.
 errors::Status PopStash(const std::string& dir, const std::string& commit);
 
+// Takes the stash entry whose commit is `commit` off the list, wherever other entries
+// moved it.
+errors::Status DropStash(const std::string& dir, const std::string& commit);
+
 // Saves all of `dir`'s uncommitted work, untracked files included, as a new stash entry
 // with `message` and leaves the worktree clean. The work inside submodules is theirs:
 // no stash of `dir` holds it, and it is not looked at here.

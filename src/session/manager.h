@@ -71,6 +71,31 @@ struct HookFailure {
 
 struct WorktreeLock;
 
+// What a new session takes along of the uncommitted work of the manager's folder.
+enum class CarryWork {
+  Nothing,
+  Copy,  // the same work in the session; the folder keeps it as it was
+  Move,  // the same, then saved as a stash and cleared from the folder
+};
+
+struct CreateOptions {
+  // The commit the session's branch starts at (see ResolveBase); HEAD of the manager's
+  // folder when empty.
+  std::string Base;
+  std::string BaseName;  // the base as the user named it, for messages
+  CarryWork Carry = CarryWork::Nothing;
+};
+
+// What CreateSession carried, for the command to tell.
+struct CarriedWork {
+  bool Carried = false;     // there was work to carry, and the session has it
+  std::string From;         // the folder's branch, or its folder's name when detached
+  std::string StashCommit;  // Move: the stash entry that holds the work, once saved
+  // Move: why the folder could not be cleared after the work was saved, or the work put
+  // back after an interrupt; the session and the stash both hold the work then.
+  std::optional<errors::Error> MoveError;
+};
+
 // One worktree of the repository, a session or not.
 struct WorktreeInfo {
   std::string Path;
@@ -174,8 +199,17 @@ class Manager {
   // --- Sessions.
 
   // Makes the branch (the prefix and the description's slug) at HEAD of the manager's
-  // folder and the session's worktree on it. Gives the session it made.
-  errors::Result<SessionInfo> CreateSession(const std::string& description);
+  // folder, or at `options.Base`, and the session's worktree on it, carrying the folder's
+  // uncommitted work there as `options.Carry` asks. Gives the session it made. Work that
+  // cannot be carried (a conflict, a git command left halfway, files the base changed too)
+  // is refused before anything is made, or everything made is taken back.
+  errors::Result<SessionInfo> CreateSession(const std::string& description, const CreateOptions& options = {});
+  // The commit `name` names, for CreateOptions::Base; an error when git resolves it to
+  // none. The name only ever reaches git as a revision.
+  errors::Result<std::string> ResolveBase(const std::string& name);
+  // After CreateSession: what it carried. A Move that failed after the work was saved
+  // names the stash that holds it.
+  const CarriedWork& Carried() const;
   // Makes a session's worktree on the existing local branch `branchName`. A branch that a
   // worktree has checked out already gives ErrAlreadyOnBranch when it is the manager's
   // folder, else ErrBranchCheckedOut.
@@ -342,6 +376,13 @@ class Manager {
   errors::Result<std::string> repositoryFolder();
   // ErrBranchCheckedOut when a worktree has the branch checked out.
   errors::Status checkNotCheckedOut(const std::string& branchName);
+  // Carrying work (manager_carry.cpp): records the folder's work before anything is made,
+  // refusing what cannot be carried (`branch`: the folder's, empty when detached); puts it
+  // in the new session at `path`, whose branch starts at `base`; and for a move saves it
+  // as a stash and clears it from the folder.
+  errors::Status recordWorkToCarry(const std::string& sessionName, CarryWork carry, const std::string& branch);
+  errors::Status carryWorkInto(const std::string& path, const std::string& base, const std::string& baseName);
+  errors::Status moveWorkOut();
   // Adds the session's worktree, noting a failed post-checkout hook.
   errors::Status addWorktree(const std::string& mainPath, const std::string& path, const std::string& branchName);
   // The same on a new branch made at the remote-tracking ref `startRef` and tracking it.

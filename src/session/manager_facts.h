@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "errors/errors.h"
 #include "git/branch.h"
+#include "git/carry.h"
 #include "git/footprint.h"
 #include "git/repository.h"
 #include "git/worktree.h"
@@ -28,6 +29,11 @@ struct Manager::Facts {
   std::optional<std::string> repoName;
   // git made the last session's worktree, then its post-checkout hook failed.
   std::optional<HookFailure> hookFailure;
+  // The work CreateSession carries: recorded in the folder's worktree whose top folder
+  // and index file are these, and what it did with it.
+  std::optional<git::Work> work;
+  std::string workRoot, workIndexFile, workMessage;
+  CarriedWork carried;
   std::optional<errors::Result<git::WorktreeList>> worktrees;
   // The folder's branch, commit and tracked changes (rebase), or its branch alone.
   std::optional<errors::Result<git::TrackedStatus>> folderStatus;

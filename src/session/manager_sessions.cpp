@@ -75,30 +75,68 @@ errors::Status Manager::addWorktree(const std::string& mainPath, const std::stri
   return added;
 }
 
-errors::Result<SessionInfo> Manager::CreateSession(const std::string& description) {
+errors::Result<SessionInfo> Manager::CreateSession(const std::string& description, const CreateOptions& options) {
   std::string sessionName = utils::Slugify(description);
   std::string branchName = Config().Branch.Prefix + sessionName;
   git::BranchManager branches = git::NewBranchManager(folder_);
 
   // The folder's own branch is told first, though it exists too.
-  if (errors::Result<std::string> current = git::GetCurrentBranch(folder_); current.ok() && *current == branchName) {
-    return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
-  }
+  errors::Result<std::string> current = git::GetCurrentBranch(folder_);
+  if (current.ok() && *current == branchName) return errors::WithKind(errors::ErrAlreadyOnBranch, branchName);
   if (branches.Exists(branchName)) return errors::WithKind(errors::ErrBranchExists, branchName);
+  // Work that cannot be carried is refused before anything is made.
+  TRY(recordWorkToCarry(sessionName, options.Carry, current.ok() ? *current : ""));
 
   TRY_ASSIGN(std::string worktreePath, prepareSessionFolder(sessionName));
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
   // git refuses a branch or a folder that another tandrel made meanwhile.
   TRY_ASSIGN(Change change, beginChange());
+  git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
+
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
   platform::InterruptScope interrupts;
+  // Work carried into the session is still in the folder it came from, so such a
+  // session goes by force; a session that should hold nothing goes only when clean.
+  const bool carrying = facts_->work && !facts_->work->Commit.empty();
+  // The branch starts at HEAD of the folder the command runs in, or at the base asked for.
+  std::string start = options.Base;
+  if (start.empty() && carrying) start = facts_->work->Head;
+  // Away from HEAD git counts the new branch unmerged; it goes by force only while it is
+  // still where it was made.
+  auto deleteNewBranch = [&]() -> errors::Status {
+    if (start.empty()) return branches.Delete(branchName, false);
+    errors::Result<std::string> at = branches.GetCommit(branchName);
+    return branches.Delete(branchName, at.ok() && *at == start);
+  };
+  auto takeBack = [&](bool worktreeMade, std::string_view interruptedWhat) -> std::optional<errors::Error> {
+    if (worktreeMade) {
+      errors::Status removed = carrying ? worktrees.Remove(worktreePath) : worktrees.RemoveClean(worktreePath);
+      if (!removed.ok()) {
+        return errors::Wrap(removed.error(), fmt::format("{}the new session could not be removed", interruptedWhat));
+      }
+    }
+    // git may have been stopped just after it made the branch, or just before.
+    if (branches.Exists(branchName)) {
+      if (errors::Status deleted = deleteNewBranch(); !deleted.ok()) {
+        return errors::Wrap(deleted.error(), fmt::format("{}the new branch could not be removed", interruptedWhat));
+      }
+    }
+    return std::nullopt;
+  };
   auto undo = [&](bool worktreeMade) -> errors::Error {
-    return takeBackSession(mainPath, worktreeMade ? worktreePath : std::string(), branchName);
+    if (std::optional<errors::Error> failed = takeBack(worktreeMade, "interrupted, and ")) return *failed;
+    return errors::Error("interrupted, nothing was created");
+  };
+  // A failure after the session was made takes it back; its reason stands.
+  auto fail = [&](const errors::Error& why) -> errors::Error {
+    if (std::optional<errors::Error> failed = takeBack(true, "")) {
+      return errors::Error(why.Message() + "; and " + failed->Message(), why);
+    }
+    return why;
   };
 
-  // The branch starts at HEAD of the folder the command runs in.
-  if (errors::Status created = branches.Create(branchName); !created.ok()) {
+  if (errors::Status created = branches.Create(branchName, start); !created.ok()) {
     if (platform::Interrupted()) return undo(false);
     return created.error();
   }
@@ -106,10 +144,23 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   if (errors::Status added = addWorktree(mainPath, worktreePath, branchName); !added.ok()) {
     if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
-    (void)branches.Delete(branchName, false);
+    (void)deleteNewBranch();
     return added.error();
   }
   if (platform::Interrupted()) return undo(true);
+  if (errors::Status carried = carryWorkInto(worktreePath, start, options.BaseName); !carried.ok()) {
+    if (platform::Interrupted()) return undo(true);
+    return fail(carried.error());
+  }
+  if (platform::Interrupted()) return undo(true);
+  if (options.Carry == CarryWork::Move) {
+    // Interrupted while the folder was cleared, the work is put back there from its stash
+    // first; then the session goes too.
+    if (errors::Status moved = moveWorkOut(); !moved.ok()) {
+      if (platform::Interrupted()) return undo(true);
+      return fail(moved.error());
+    }
+  }
   return SessionInfo{sessionName, branchName, worktreePath};
 }
 

@@ -216,8 +216,25 @@ TEST(CliHelp, EveryCommandsOwnText) {
   };
   runCases({
       {{"create", "-h"},
-       "Create a new session\n\nUsage:\n  tandrel create [flags]\n\nFlags:\n  -h, --help       help for create\n"
-       "      --no-setup   Skip the repository's setup files: nothing copied, nothing run\n",
+       R"(Create a new session
+
+The words after create describe the work; without them tandrel asks.
+
+Examples:
+  tandrel create fix the login page
+  tandrel create --base origin/main hotfix for the release
+  tandrel create --carry try another approach
+
+Usage:
+  tandrel create [description...] [flags]
+
+Flags:
+      --base <branch-or-commit>   Start the branch there instead of at HEAD
+      --carry                     Take the uncommitted changes along (they stay here too)
+  -h, --help                      help for create
+      --move                      Take them along, save them in a stash and clear them here
+      --no-setup                  Skip the repository's setup files: nothing copied, nothing run
+)",
        "",
        0},
       {{"list", "-h"}, simple("list", "List and switch to sessions interactively"), "", 0},

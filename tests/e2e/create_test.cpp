@@ -36,8 +36,8 @@ class Create : public testing_support::RepoTest {
 };
 
 TEST_F(Create, MakesBranchAndWorktreeFromTrimmedDescription) {
-  // The bare program and `create` share the handler; words after `create` are ignored.
-  const std::vector<std::vector<std::string>> invocations = {{}, {"create"}, {"create", "ignored", "words"}};
+  // The bare program and `create` share the handler.
+  const std::vector<std::vector<std::string>> invocations = {{}, {"create"}};
   for (size_t i = 0; i < invocations.size(); ++i) {
     SCOPED_TRACE(i);
     std::string description = "Add search page! " + std::to_string(i);
@@ -48,6 +48,64 @@ TEST_F(Create, MakesBranchAndWorktreeFromTrimmedDescription) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(repo.Git({"branch", "--show-current"}, StorePath(env, "shop", slug)), "feature/" + slug);
   }
+}
+
+// Words after `create` are the description: nothing is asked, and what is typed stays
+// unread. The bare program never takes words: a mistyped command makes no session.
+TEST_F(Create, WordsAreTheDescription) {
+  auto r = env.Tandrel({"create", "Fix", "the  login", "page! "}, repo.path(), "not read\n");
+  EXPECT_EQ(r.out, created(env, "fix-the-login-page", "feature/fix-the-login-page").substr(kPrompt.size()));
+  EXPECT_EQ(r.status, 0);
+
+  r = env.Tandrel({"create", "!!!"}, repo.path());
+  EXPECT_EQ(r.out, "✗ Description must contain at least one letter or digit (a-z, 0-9)\n");
+  EXPECT_EQ(r.status, 1);
+
+  r = env.Tandrel({"fix", "the", "login"}, repo.path(), "Fix the login\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: unknown command \"fix\" for \"tandrel\"\nRun 'tandrel --help' for usage.\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(HasBranch(repo, "feature/fix-the-login"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "fix-the-login")));
+}
+
+// --base starts the branch at any revision git resolves, in the word and the prompt
+// forms; a name git cannot resolve (one like an option too) makes nothing.
+TEST_F(Create, BaseStartsTheBranchThere) {
+  repo.Git({"branch", "stable"});
+  repo.Write("later.txt", "later\n");
+  repo.Commit("later");
+  const std::string stable = repo.Git({"rev-parse", "stable"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, slug;
+  };
+  const std::vector<Case> cases = {
+      {{"create", "--base", "stable", "from", "stable"}, "", "from-stable"},
+      {{"create", "--base=HEAD~1", "parent"}, "", "parent"},
+      {{"create", "--base", stable.substr(0, 8)}, "By id\n", "by-id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slug);
+    auto r = env.Tandrel(c.args, repo.path(), c.input);
+    std::string expected = created(env, c.slug, "feature/" + c.slug);
+    EXPECT_EQ(r.out, c.input.empty() ? expected.substr(kPrompt.size()) : expected);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(repo.Git({"rev-parse", "feature/" + c.slug}), stable);
+    EXPECT_FALSE(fs::exists(StorePath(env, "shop", c.slug) + "/later.txt"));
+  }
+
+  for (const std::string base : {"nope", "--mirror", "stable~5", ""}) {
+    SCOPED_TRACE(base);
+    auto r = env.Tandrel({"create", "--base", base, "unknown", "base"}, repo.path());
+    EXPECT_EQ(r.out, "✗ Unknown base: " + base + "\n");
+    EXPECT_EQ(r.status, 1);
+    // Before the question, too.
+    r = env.Tandrel({"create", "--base", base}, repo.path(), "Unknown base\n");
+    EXPECT_EQ(r.out, "✗ Unknown base: " + base + "\n");
+  }
+  EXPECT_FALSE(HasBranch(repo, "feature/unknown-base"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "unknown-base")));
 }
 
 // A relative HOME is taken from the folder the command runs in, once, for everything:

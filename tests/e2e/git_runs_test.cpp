@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,60 @@ TEST_F(Plans, FanoutChecks) {
     if (path == one) behind.push_back(replayed("refs/heads/main"));
   }
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"), sorted(behind));
+}
+
+}  // namespace
+
+namespace {
+
+// The runs with what differs from one run to the next written the same way: commit and
+// tree ids as <id>, the temporary files beside the index as <index>.<tmp>.
+Runs normalized(Runs runs) {
+  const std::regex id("\\b[0-9a-f]{7,40}\\b");
+  const std::regex tmp("[^ =]*index\\.tandrel-[0-9a-f]{8}");
+  for (std::string& run : runs) run = std::regex_replace(std::regex_replace(run, tmp, "<index>.<tmp>"), id, "<id>");
+  return sorted(runs);
+}
+
+// Carrying reads the folder's top, index file and conflicts, records the work through
+// temporary index files (the index, the tracked files on disk, the untracked files) as
+// three commits, and applies it in the session; a move then saves it, records it once
+// more to see that nothing was written meanwhile, and clears the folder. --base is one
+// run before anything.
+TEST_F(Plans, CreateCarryAndMove) {
+  repo.Write("README.md", "staged\n");
+  repo.Git({"add", "README.md"});
+  repo.Write("new.txt", "untracked\n");
+  const Runs trees = {"write-tree", "add --update", "write-tree",
+                      "ls-files -z --others --exclude-standard --full-name",
+                      "--literal-pathspecs add --pathspec-from-file=<index>.<tmp> --pathspec-file-nul", "write-tree"};
+  auto create = [&](const std::string& slug, const std::string& start) {
+    const std::string folder = testing_support::StorePath(env, "proj", slug);
+    return Runs{kList, "branch --show-current", "rev-parse --verify --end-of-options refs/heads/feature/" + slug,
+                "branch --end-of-options feature/" + slug + " " + start,
+                "worktree add --end-of-options " + folder + " feature/" + slug};
+  };
+  auto record = [&](const std::string& message) {
+    Runs r = with({"rev-parse --show-toplevel", "rev-parse --path-format=absolute --git-path index",
+                   "ls-files -z --unmerged --full-name", "log -1 --format=%H%x00%T%x00%h %s HEAD --",
+                   "commit-tree --no-gpg-sign -p <id> -m index on main: <id> initial commit --end-of-options <id>",
+                   "commit-tree --no-gpg-sign -m untracked files on main: <id> initial commit --end-of-options <id>",
+                   "commit-tree --no-gpg-sign -p <id> -p <id> -p <id> -m On main: " + message +
+                       " --end-of-options <id>",
+                   "stash apply --index --quiet <id>"},
+                  trees);
+    return r;
+  };
+
+  EXPECT_EQ(normalized(runs({"create", "--carry", "carried"}, repo.path())),
+            with(create("carried", "<id>"), record("carried into session carried")));
+  EXPECT_EQ(normalized(runs({"create", "--move", "moved"}, repo.path())),
+            with(with(create("moved", "<id>"), record("moved to session moved")),
+                 with({"stash store --quiet --message On main: moved to session moved <id>", "reset --hard --quiet",
+                       "clean --force -d --quiet"},
+                      trees)));
+  EXPECT_EQ(normalized(runs({"create", "--base", "main", "based"}, repo.path())),
+            with(create("based", "<id>"), {"rev-parse --verify --quiet --end-of-options main^{commit}"}));
 }
 
 }  // namespace

@@ -186,6 +186,40 @@ TEST_F(WindowsSessions, CleanupRemovesTheFolderAndTheBranch) {
   EXPECT_TRUE(HasBranch(repo, "feature/beta"));
 }
 
+// The work goes through temporary index files that git is told of by a Windows path;
+// staged, unstaged and untracked each arrive as they were, and the source keeps them
+// (carry) or hands them to a stash (move).
+TEST_F(WindowsSessions, CarryAndMoveTakeTheWorkAlong) {
+  repo.Write("README.md", "staged\n");
+  repo.Git({"add", "README.md"});
+  repo.Write("notes.txt", "untracked\n");
+  repo.Write("sub dir/more.txt", "untracked too\n");
+  const std::string status = repo.Git({"status", "--porcelain", "--untracked-files=all"});
+  const std::string staged = repo.Git({"diff", "--cached"});
+
+  auto r = env.Tandrel({"create", "--carry", "carried"}, repo.path());
+  const std::string carried = StorePath(env, "shop", "carried");
+  EXPECT_EQ(r.out, "✓ Created session: carried\nBranch: feature/carried\nLocation: ~/.tandrel/worktrees/shop/carried\n"
+                   "✓ Carried uncommitted changes from main; they stay there too\n\ncd " +
+                       carried + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(env.Git(carried, {"status", "--porcelain", "--untracked-files=all"}), status);
+  EXPECT_EQ(env.Git(carried, {"diff", "--cached"}), staged);
+  EXPECT_EQ(repo.Git({"status", "--porcelain", "--untracked-files=all"}), status);
+  EXPECT_EQ(repo.Git({"stash", "list"}), "");
+
+  r = env.Tandrel({"create", "--move", "moved"}, repo.path());
+  const std::string moved = StorePath(env, "shop", "moved");
+  const std::string stash = repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_EQ(r.out, "✓ Created session: moved\nBranch: feature/moved\nLocation: ~/.tandrel/worktrees/shop/moved\n"
+                   "✓ Moved uncommitted changes from main\n"
+                   "💡 Saved uncommitted changes of main in stash " +
+                       stash + "; get them back with: git stash apply " + stash + "\n\ncd " + moved + "\n");
+  EXPECT_EQ(env.Git(moved, {"status", "--porcelain", "--untracked-files=all"}), status);
+  EXPECT_EQ(repo.Git({"status", "--porcelain", "--untracked-files=all"}), "");
+  EXPECT_FALSE(exists(repo.path() + "\\notes.txt"));
+}
+
 class WindowsWork : public WindowsSessions {
  protected:
   // The work command in the main session (the first row, chosen with enter).

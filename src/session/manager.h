@@ -13,6 +13,7 @@
 
 #include "config/config.h"
 #include "errors/errors.h"
+#include "session/status.h"
 #include "session/store.h"
 
 namespace platform {
@@ -166,6 +167,20 @@ class Manager {
   // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
   // worktree at `path`, with a text naming the folder and git's commands for it.
   errors::Status CheckNoOperationInProgress(const std::string& path);
+
+  // --- The state of sessions, as the list shows it.
+
+  // The state of each of `sessions`, read side by side: one for-each-ref run for every
+  // branch's upstream and last commit first, then per session one status run and one
+  // count of commits against the main branch, at most kMaxThreads at once. `onEach`
+  // gets each session's state with its place in `sessions` as soon as it is read: from
+  // the reading threads, one call at a time, in no set order. Returns once every state
+  // is in; meanwhile no other thread may use the manager. Fails before any call when
+  // the refs cannot be read.
+  errors::Status SessionStatuses(const std::vector<SessionInfo>& sessions,
+                                 const std::function<void(size_t, SessionStatus)>& onEach);
+  // The same, every state in the order of `sessions`.
+  errors::Result<std::vector<SessionStatus>> SessionStatuses(const std::vector<SessionInfo>& sessions);
 
   // --- Sessions.
 

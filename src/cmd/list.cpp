@@ -11,7 +11,7 @@ void listSessions(cli::Command&, const std::vector<std::string>&) {
   if (!manager) return;
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions");
   if (!sessions) return;
-  std::optional<session::SessionInfo> chosen = chooseSessionInSelector(std::move(*sessions));
+  std::optional<session::SessionInfo> chosen = chooseSessionInSelector(*manager, std::move(*sessions));
   if (!chosen || !sessionFolderThereOrReport(*chosen)) return;
 
   ui::Successf("✓ Switched to session: {}", chosen->Name);

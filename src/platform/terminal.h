@@ -46,4 +46,8 @@ class Model {
 // Wake event (after clearing the notifies) and draws the view again, keys or not.
 errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup = nullptr);
 
+// Whether RunTerminalLoop would draw its views in place here (a terminal shows them),
+// rather than one after another.
+bool TerminalLoopDrawsInPlace();
+
 }  // namespace platform

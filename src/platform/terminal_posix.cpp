@@ -289,6 +289,8 @@ errors::Result<bool> readKeys(LoopCore& loop) {
 
 }  // namespace
 
+bool TerminalLoopDrawsInPlace() { return DrawsInPlace(::isatty(0) == 1, ::isatty(1) == 1); }
+
 errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup) {
   const bool inTty = ::isatty(0) == 1;
   const bool control = DrawsInPlace(inTty, ::isatty(1) == 1);

@@ -360,6 +360,12 @@ class StreamInput {
 
 }  // namespace
 
+bool TerminalLoopDrawsInPlace() {
+  HANDLE in = StdHandle(0);
+  DWORD mode = 0;
+  return DrawsInPlace(in != nullptr && ::GetConsoleMode(in, &mode) != 0, IsTerminal(1));
+}
+
 errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup) {
   HANDLE in = StdHandle(0);
   HANDLE out = StdHandle(1);

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 
 const std::string kPrompt = "🚀 What are you working on? ";
 const std::string kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+const std::string kMoreHelp = "/: filter • pgup/pgdn: page • home/end: first/last";
 
 bool exists(const std::string& path) { return fs::exists(fs::path(std::u8string(path.begin(), path.end()))); }
 
@@ -43,7 +44,7 @@ std::string asGitLists(std::string path) {
 std::string selector(const std::vector<std::string>& rows) {
   std::string out = "📂 Select session to switch to:\n\n";
   for (const std::string& row : rows) out += row + "\n";
-  return out + "\n" + kHelp + "\n";
+  return out + "\n" + kHelp + "\n" + kMoreHelp + "\n";
 }
 
 // The test environment with git.exe first on PATH, and under the wrapper.

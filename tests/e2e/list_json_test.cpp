@@ -230,3 +230,43 @@ TEST_F(SessionStates, EachStateOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_support::RunResult;
+
+// A failure leaves standard output empty: its message goes to standard error, and the run
+// ends with 1.
+TEST(ListJsonFailure, NothingOnStandardOutput) {
+  testing_support::TestEnv env;
+  testing_support::TempDir plain;
+  RunResult r = env.Tandrel({"list", "--json"}, plain.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ Not in a git repository\n");
+  EXPECT_EQ(r.status, 1);
+
+  // One session whose state cannot be read: a document without it would tell scripts
+  // that it is clean.
+  testing_support::Repo repo(env, "proj");
+  std::string broken = testing_support::AddSession(env, repo, "broken", "feature/broken");
+  testing_support::WriteFile(broken + "/.git", "gitdir: " + plain.path() + "/nowhere\n");
+  r = env.Tandrel({"list", "--json"}, repo.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("✗ Failed to read the state of session broken: failed to read the state of " +
+                                broken + ": "))
+      << r.err;
+  EXPECT_EQ(r.status, 1);
+}
+
+// A repository with no session (a bare one) is an empty list, no failure.
+TEST(ListJsonEmpty, EmptyList) {
+  testing_support::TestEnv env;
+  testing_support::TempDir dir;
+  env.Git(dir.path(), {"init", "-q", "--bare", "proj.git"});
+  RunResult r = env.Tandrel({"list", "--json"}, dir / "proj.git");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(json::parse(r.out), json::parse(R"({"version": 1, "sessions": []})"));
+}
+
+}  // namespace

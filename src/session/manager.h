@@ -153,6 +153,9 @@ class Manager {
   errors::Result<std::vector<WorktreeInfo>> Worktrees();
   // The main session, then this repository's sessions.
   errors::Result<std::vector<SessionInfo>> ListSessions();
+  // The same with the worktrees whose HEAD is detached, their Branch empty: a rebase
+  // that stopped detaches HEAD, and the list still shows such a session.
+  errors::Result<std::vector<SessionInfo>> ListSessionsWithDetached();
   // The session whose folder is the manager's folder; nothing when it is in none (a
   // subfolder of a session is not the session). The error is ListSessions'.
   errors::Result<std::optional<SessionInfo>> CurrentSession();
@@ -296,6 +299,8 @@ class Manager {
   // Removes the session's folder and git's record of it (RemoveSession's removal step).
   errors::Status removeWorktreeFolder(const std::string& mainPath, const std::string& sessionPath,
                                       SessionRemoval& removal);
+  // ListSessions, with the detached worktrees or without them.
+  errors::Result<std::vector<SessionInfo>> sessions(bool withDetached);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty

@@ -118,6 +118,43 @@ TEST_F(Switch, SessionWhoseFolderIsGoneIsRefused) {
   EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(beta), std::string::npos);
 }
 
+// For scripts: the folder alone on standard output, exact, and nothing moves (no handoff
+// file is written, though the wrapper named one). Every failure leaves standard output
+// empty and ends with 1, its message on standard error.
+TEST_F(Switch, PrintPathPrintsOnlyTheFolder) {
+  TempDir wrapper;
+  const std::string handoff = wrapper / "handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
+  for (const std::string arg : {"beta", "feature/beta", "bet"}) {
+    SCOPED_TRACE(arg);
+    auto r = env.Tandrel({"switch", "--print-path", arg}, repo.path());
+    EXPECT_EQ(r.out, beta + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_EQ(testing_support::ReadFile(handoff), "");
+
+  auto r = env.Tandrel({"switch", "--print-path", "gamma"}, repo.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ Session 'gamma' not found\nAvailable sessions:\n  main (main)\n  alpha (feature/alpha)\n"
+                   "  beta (feature/beta)\n");
+  EXPECT_EQ(r.status, 1);
+
+  std::filesystem::remove_all(beta);
+  r = env.Tandrel({"switch", "--print-path", "beta"}, repo.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ The folder of session beta is gone: " + beta +
+                       "\n  Tip: Remove the session with: tandrel cleanup beta\n");
+  EXPECT_EQ(r.status, 1);
+
+  TempDir plain;
+  r = env.Tandrel({"switch", "--print-path", "beta"}, plain.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ Not in a git repository\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(SwitchOutsideRepository, SaysSo) {
   TestEnv env;
   TempDir plain;

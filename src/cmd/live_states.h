@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,8 @@ inline constexpr std::chrono::milliseconds kStateWaitShown{2000};
 
 // Starts reading the states of `sessions` and hands each row's text to `inbox` as it
 // comes; rows still waiting after kStateWaitShown are marked. The manager is the
-// reader's until this ends: the end waits for the reading.
+// reader's until this ends. The end reads no further session: it waits only for those
+// being read.
 class LiveStates {
  public:
   LiveStates(session::Manager& manager, std::vector<session::SessionInfo> sessions, ui::StateInbox& inbox);
@@ -26,16 +28,16 @@ class LiveStates {
   LiveStates& operator=(const LiveStates&) = delete;
 
  private:
-  void read(session::Manager& manager);
-  void markWaitingLater();
+  void read(session::Manager& manager, std::stop_token stop);
+  void markWaitingLater(std::stop_token stop);
 
   std::vector<session::SessionInfo> sessions_;
   ui::StateInbox& inbox_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable_any changed_;
   bool ended_ = false;
-  std::thread reader_;
-  std::thread timer_;
+  std::jthread reader_;
+  std::jthread timer_;
 };
 
 }  // namespace cmd

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,9 +180,11 @@ class Manager {
   // gets each session's state with its place in `sessions` as soon as it is read: from
   // the reading threads, one call at a time, in no set order. Returns once every state
   // is in; meanwhile no other thread may use the manager. Fails before any call when
-  // the refs cannot be read.
+  // the refs cannot be read. Once `stop` is requested no further session is read (those
+  // being read end first) and the states not read are never given.
   errors::Status SessionStatuses(const std::vector<SessionInfo>& sessions,
-                                 const std::function<void(size_t, SessionStatus)>& onEach);
+                                 const std::function<void(size_t, SessionStatus)>& onEach,
+                                 std::stop_token stop = {});
   // The same, every state in the order of `sessions`.
   errors::Result<std::vector<SessionStatus>> SessionStatuses(const std::vector<SessionInfo>& sessions);
 

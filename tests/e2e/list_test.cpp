@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -303,6 +304,90 @@ TEST_F(ListTest, CtrlZSuspendsUntilFg) {
   ASSERT_TRUE(sh.WaitFor("✓ Switched to session: alpha", stopped)) << sh.Output();
   sh.Sync();
   EXPECT_EQ(sh.Report().status, 0);
+}
+
+// The filter on a terminal: each write waits for the drawing it causes, and the session
+// chosen last is handed over (none after a quit).
+TEST_F(ListTest, FilterKeys) {
+  addSessions({"alpha", "beta", "jot"});
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  struct Step {
+    std::string write;
+    std::string drawn;  // empty: the list ends
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::string chosen;  // empty: none
+  } cases[] = {
+      {"match, Enter on a filtered row", {{"/be", "/be\x1b[K"}, {"\r", ""}}, "beta"},
+      {"no match, Esc", {{"/xyz", "no session matches 'xyz'"}, {"\x1b", kMoreHelp}, {"\r", ""}}, "main"},
+      {"Backspace", {{"/zz", "no session matches 'zz'"}, {"\x7f\x7f", "/\x1b[K"}, {"al", "/al\x1b[K"}, {"\r", ""}},
+       "alpha"},
+      {"j typed as text", {{"/j", "/j\x1b[K"}, {"\r", ""}}, "jot"},
+      {"Esc goes back to browsing", {{"/ot", "/ot\x1b[K"}, {"\x1b", kMoreHelp}, {"q", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+    for (const Step& step : c.steps) {
+      size_t from = p.Output().size();
+      p.Write(step.write);
+      if (!step.drawn.empty()) {
+        ASSERT_TRUE(p.WaitFor(step.drawn, 10000, from)) << p.Output();
+      }
+    }
+    ASSERT_EQ(p.Wait(), 0);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(p.Output().find("✓ Switched"), std::string::npos) << p.Output();
+      continue;
+    }
+    auto s = std::find_if(rows.begin(), rows.end(), [&](const Session& r) { return r.name == c.chosen; });
+    ASSERT_NE(s, rows.end());
+    std::string tail = fmt::format("Location: {}\r\n\r\ncd {}\r\n", s->path, s->path);
+    EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
+  }
+}
+
+// The list is drawn before a slow state comes (git's status in one session waits for the
+// test), keys work meanwhile, the waiting row shows "…" after a while and can be chosen,
+// and its state fills in once it comes.
+TEST_F(ListTest, FirstDrawingComesBeforeASlowState) {
+  addSessions({"alpha", "slow"});
+  const std::string slow = rows[2].name == "slow" ? rows[2].path : rows[1].path;
+  testing_support::WriteFile(slow + "/new.txt", "x\n");
+  testing_support::TempDir side;
+  const std::string gate = side / "gate";
+  testing_support::WriteFile(side / "git",
+                             fmt::format("#!/bin/sh\n"
+                                         "case \"$*\" in *status*)\n"
+                                         "  case \"$PWD $*\" in */slow*) while [ ! -e '{}' ]; do sleep 0.02; done;; esac;;\n"
+                                         "esac\n"
+                                         "exec '{}' \"$@\"\n",
+                                         gate, env.LookPath("git")),
+                             0755);
+  env.PrependPath(side.path());
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+  const std::string first = p.Output().substr(0, p.Output().find(kMoreHelp));
+  EXPECT_NE(first.find("\r\n  slow (feature/slow)\x1b[K\r\n"), std::string::npos) << first;
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ alpha (feature/alpha)")) << p.Output();
+  // The others' states come; the slow one's row waits, and says so after a while.
+  ASSERT_TRUE(p.WaitFor("  main (main)  \x1b[38;5;241m0m\x1b[0m")) << p.Output();
+  ASSERT_TRUE(p.WaitFor("  slow (feature/slow)  \x1b[38;5;241m…\x1b[0m")) << p.Output();
+  size_t from = p.Output().size();
+  p.Write(rows[2].name == "slow" ? "j" : "k");
+  ASSERT_TRUE(p.WaitFor("→ slow (feature/slow)\x1b[0m  \x1b[38;5;241m…\x1b[0m", 10000, from)) << p.Output();
+  testing_support::WriteFile(gate, "");
+  ASSERT_TRUE(p.WaitFor("→ slow (feature/slow)\x1b[0m  \x1b[38;5;241m?1 0m\x1b[0m", 10000, from)) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  std::string tail = fmt::format("Location: {}\r\n\r\ncd {}\r\n", slow, slow);
+  EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
 }
 
 // A line break in the repository's folder name (and so in every session's path) is read

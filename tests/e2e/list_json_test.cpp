@@ -49,25 +49,8 @@ class SessionStates : public testing_support::RepoTest {
     repo.Write("f.txt", "edited\n", session("modified"));
     repo.Write("u.txt", "x", session("untracked"));
 
-    std::string merging = session("conflicted");
-    repo.Git({"branch", "side"}, merging);
-    repo.Write("f.txt", "ours\n", merging);
-    repo.Commit("ours", merging);
-    repo.Git({"switch", "-q", "side"}, merging);
-    repo.Write("f.txt", "theirs\n", merging);
-    repo.Commit("theirs", merging);
-    repo.Git({"switch", "-q", "feature/conflicted"}, merging);
-    env.Run({"git", "merge", "-q", "side"}, merging);
-
-    std::string rebasing = session("rebasing");
-    repo.Git({"branch", "onto"}, rebasing);
-    repo.Write("f.txt", "mine\n", rebasing);
-    repo.Commit("mine", rebasing);
-    repo.Git({"switch", "-q", "onto"}, rebasing);
-    repo.Write("f.txt", "upstream\n", rebasing);
-    repo.Commit("upstream", rebasing);
-    repo.Git({"switch", "-q", "feature/rebasing"}, rebasing);
-    env.Run({"git", "rebase", "onto"}, rebasing);
+    env.Run({"git", "merge", "-q", "side"}, conflictingBranches("conflicted", "side"));
+    env.Run({"git", "rebase", "onto"}, conflictingBranches("rebasing", "onto"));
 
     commitIn(session("ahead"));
     session("behind", "main~1");
@@ -95,6 +78,20 @@ class SessionStates : public testing_support::RepoTest {
       made.insert(slug);
     }
     return path;
+  }
+
+  // The session `slug` with a commit that changes f.txt, and the branch `other` from
+  // where it started with a commit that changes it otherwise; its folder.
+  std::string conflictingBranches(const std::string& slug, const std::string& other) {
+    std::string dir = session(slug);
+    repo.Git({"branch", other}, dir);
+    repo.Write("f.txt", "ours\n", dir);
+    repo.Commit("ours", dir);
+    repo.Git({"switch", "-q", other}, dir);
+    repo.Write("f.txt", "theirs\n", dir);
+    repo.Commit("theirs", dir);
+    repo.Git({"switch", "-q", "feature/" + slug}, dir);
+    return dir;
   }
 
   void commitIn(const std::string& dir) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,10 +179,12 @@ class Manager {
   // count of commits against the main branch, at most kMaxThreads at once. `onEach`
   // gets each session's state with its place in `sessions` as soon as it is read: from
   // the reading threads, one call at a time, in no set order. Returns once every state
-  // is in; meanwhile no other thread may use the manager. Fails before any call when
-  // the refs cannot be read.
+  // is in, or once `stop` is requested and the reads under way have ended (the states
+  // not read by then are not delivered); meanwhile no other thread may use the manager.
+  // Fails before any call when the refs cannot be read.
   errors::Status SessionStatuses(const std::vector<SessionInfo>& sessions,
-                                 const std::function<void(size_t, SessionStatus)>& onEach);
+                                 const std::function<void(size_t, SessionStatus)>& onEach,
+                                 std::stop_token stop = {});
   // The same, every state in the order of `sessions`.
   errors::Result<std::vector<SessionStatus>> SessionStatuses(const std::vector<SessionInfo>& sessions);
 

@@ -88,7 +88,8 @@ void readWorktree(SessionStatus& status, const std::string& baseRef) {
 }  // namespace
 
 errors::Status Manager::SessionStatuses(const std::vector<SessionInfo>& sessions,
-                                        const std::function<void(size_t, SessionStatus)>& onEach) {
+                                        const std::function<void(size_t, SessionStatus)>& onEach,
+                                        std::stop_token stop) {
   if (!facts_->branchRefs) {
     facts_->branchRefs = git::ReadBranchRefs(folder_);
     if (facts_->branchRefs->ok()) {
@@ -128,6 +129,7 @@ errors::Status Manager::SessionStatuses(const std::vector<SessionInfo>& sessions
   RunInOrder(
       sessions.size(),
       [&](size_t i) {
+        if (stop.stop_requested()) return;
         readWorktree(statuses[i], baseRef);
         std::lock_guard<std::mutex> lock(delivering);
         onEach(i, std::move(statuses[i]));

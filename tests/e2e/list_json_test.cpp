@@ -10,6 +10,7 @@
 
 #include "cmd/sessions_json.h"
 #include "cmd/status_text.h"
+#include "session/concurrent.h"
 #include "session/manager.h"
 #include "support/fixtures.h"
 
@@ -209,7 +210,7 @@ TEST_F(SessionStates, RowText) {
   }
 }
 
-// Each state arrives once, from the reading threads, with its place in the list.
+// Each state arrives once, from the reading threads, with its place in the list; none after a stop.
 TEST_F(SessionStates, EachStateOnce) {
   testing_support::InProcessHome home(env);
   session::Manager manager(repo.path());
@@ -224,6 +225,18 @@ TEST_F(SessionStates, EachStateOnce) {
                                    })
                   .ok());
   EXPECT_EQ(calls, std::vector<int>(sessions->size(), 1));
+
+  // Asked to stop (the user chose a row meanwhile): no further read starts, and the
+  // reads under way still end.
+  std::stop_source stop;
+  size_t delivered = 0;
+  ASSERT_TRUE(manager
+                  .SessionStatuses(
+                      *sessions, [&](size_t, session::SessionStatus) { ++delivered, stop.request_stop(); },
+                      stop.get_token())
+                  .ok());
+  EXPECT_GE(delivered, 1u);
+  EXPECT_LE(delivered, session::kMaxThreads);
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ void readWorktree(SessionStatus& status, const std::string& baseRef) {
   } else {
     failed(st.error());
   }
-  errors::Result<git::Operation> waiting = gitDir.empty() ? git::GetOperationInProgress(status.Path)
-                                                          : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
+  errors::Result<git::Operation> waiting = gitDir.empty()
+                                               ? git::GetOperationInProgress(status.Path)
+                                               : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
   if (waiting.ok()) {
     status.Operation = git::OperationCommand(*waiting);
   } else {

@@ -154,9 +154,15 @@ const Want* find(const std::vector<Want>& wants, const std::string& name) {
 json nullOr(const std::optional<std::string>& s) { return s ? json(*s) : json(); }
 
 TEST_F(SessionStates, Json) {
+  // Under the wrapper too, nothing moves: the handoff file stays empty.
+  const std::string handoff = remoteDir / "handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
   testing_support::RunResult r = env.Tandrel({"list", "--json"}, repo.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(testing_support::ReadFile(handoff), "");
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["version"], 1);
   const std::vector<Want> wants = wanted();
@@ -184,7 +190,8 @@ TEST_F(SessionStates, Json) {
     EXPECT_EQ(s["operation"], nullOr(w->operation));
     EXPECT_EQ(s["missing"], w->missing);
     // A missing folder's commit is the worktree list's, its time the branch's.
-    const std::string commit = w->missing ? repo.Git({"rev-parse", "feature/missing"}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
+    const std::string commit =
+        w->missing ? repo.Git({"rev-parse", "feature/missing"}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
     EXPECT_EQ(s["head"], commit);
     EXPECT_EQ(s["last_commit"], cmd::IsoTimeUtc(std::stoll(repo.Git({"log", "-1", "--format=%ct", commit}))));
   }
@@ -230,11 +237,11 @@ TEST_F(SessionStates, EachStateOnce) {
   // reads under way still end.
   std::stop_source stop;
   size_t delivered = 0;
-  ASSERT_TRUE(manager
-                  .SessionStatuses(
-                      *sessions, [&](size_t, session::SessionStatus) { ++delivered, stop.request_stop(); },
-                      stop.get_token())
-                  .ok());
+  ASSERT_TRUE(
+      manager
+          .SessionStatuses(
+              *sessions, [&](size_t, session::SessionStatus) { ++delivered, stop.request_stop(); }, stop.get_token())
+          .ok());
   EXPECT_GE(delivered, 1u);
   EXPECT_LE(delivered, session::kMaxThreads);
 }
@@ -262,8 +269,8 @@ TEST(ListJsonFailure, NothingOnStandardOutput) {
   testing_support::WriteFile(broken + "/.git", "gitdir: " + plain.path() + "/nowhere\n");
   r = env.Tandrel({"list", "--json"}, repo.path());
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("✗ Failed to read the state of session broken: failed to read the state of " +
-                                broken + ": "))
+  EXPECT_TRUE(
+      r.err.starts_with("✗ Failed to read the state of session broken: failed to read the state of " + broken + ": "))
       << r.err;
   EXPECT_EQ(r.status, 1);
 }

@@ -71,8 +71,8 @@ void listSessions(cli::Command& cmd, const std::vector<std::string>&) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newListCmd() {
-  auto c = makeCommand("list", "List and switch to sessions interactively", kListLong, cli::ArgRule::None, 0,
-                       listSessions);
+  auto c =
+      makeCommand("list", "List and switch to sessions interactively", kListLong, cli::ArgRule::None, 0, listSessions);
   c->AddBoolFlag(kJsonFlag, 0, false, "print every session's state as JSON, and move nothing");
   return c;
 }

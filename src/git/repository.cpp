@@ -177,7 +177,7 @@ errors::Result<CommitCounts> GetCommitCountsAgainst(const std::string& worktreeP
   // git prints the commits only the base has, a tab, and those only HEAD has.
   const std::string range = baseRef + "...HEAD";
   platform::ProcessResult r =
-      Run(worktreePath, OutputMode::Combined, {"rev-list", "--left-right", "--count", "--end-of-options", range, "--"});
+      Run(worktreePath, OutputMode::Separate, {"rev-list", "--left-right", "--count", "--end-of-options", range, "--"});
   if (!r.ok()) return RunError(r);
   std::string_view counts = text::TrimView(r.output);
   size_t tab = counts.find('\t');

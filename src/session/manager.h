@@ -179,9 +179,9 @@ class Manager {
   // count of commits against the main branch, at most kMaxThreads at once. `onEach`
   // gets each session's state with its place in `sessions` as soon as it is read: from
   // the reading threads, one call at a time, in no set order. Returns once every state
-  // is in; meanwhile no other thread may use the manager. Fails before any call when
-  // the refs cannot be read. Once `stop` is requested no further session is read (those
-  // being read end first) and the states not read are never given.
+  // is in, or once `stop` is requested and the reads under way have ended (the states
+  // not read by then are not delivered); meanwhile no other thread may use the manager.
+  // Fails before any call when the refs cannot be read.
   errors::Status SessionStatuses(const std::vector<SessionInfo>& sessions,
                                  const std::function<void(size_t, SessionStatus)>& onEach,
                                  std::stop_token stop = {});

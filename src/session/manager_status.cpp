@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "git/branch.h"
 #include "git/own_git_dir.h"
@@ -30,13 +32,15 @@ void fillFromRefs(SessionStatus& status, const std::map<std::string, git::Branch
 }
 
 // What the worktree tells of itself, read with git; touches nothing of the manager, so
-// worktrees are read side by side. `gitDir` is its own git folder when known; `baseRef`
-// the main branch's ref to count commits against, empty when there is none.
-void readWorktree(SessionStatus& status, const std::string& gitDir, const std::string& baseRef) {
+// worktrees are read side by side. `baseRef` is the main branch's ref to count commits
+// against, empty when there is none.
+void readWorktree(SessionStatus& status, const std::string& baseRef) {
   if (platform::IsNotExist(status.Path)) {
     status.Missing = true;
     return;
   }
+  // A session's folder is the top of its worktree, whose .git names its own git folder.
+  const std::string gitDir = git::ReadOwnGitDir(status.Path);
   auto failed = [&](const errors::Error& err) {
     if (!status.error) {
       status.error = errors::Error(fmt::format("failed to read the state of {}: {}", status.Path, err.Message()), err);
@@ -55,8 +59,9 @@ void readWorktree(SessionStatus& status, const std::string& gitDir, const std::s
   } else {
     failed(st.error());
   }
-  errors::Result<git::Operation> waiting = gitDir.empty() ? git::GetOperationInProgress(status.Path)
-                                                          : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
+  errors::Result<git::Operation> waiting = gitDir.empty()
+                                               ? git::GetOperationInProgress(status.Path)
+                                               : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));
   if (waiting.ok()) {
     status.Operation = git::OperationCommand(*waiting);
   } else {
@@ -105,29 +110,28 @@ errors::Status Manager::SessionStatuses(const std::vector<SessionInfo>& sessions
 
   // Everything the manager knows is read here, on the calling thread; the threads below
   // see only their own session's state.
-  std::vector<SessionStatus> statuses(sessions.size());
-  std::vector<std::string> gitDirs(sessions.size());
+  // The commits the worktree list names: a missing folder's has no other source.
+  std::unordered_map<std::string_view, std::string_view> listedCommits;
   const Facts& facts = listWorktrees();
+  if (facts.worktrees->ok()) {
+    for (const git::Worktree& wt : (*facts.worktrees)->Entries()) listedCommits.emplace(wt.Path, wt.Commit);
+  }
+  std::vector<SessionStatus> statuses(sessions.size());
   for (size_t i = 0; i < sessions.size(); ++i) {
     SessionStatus& status = statuses[i];
     status.Name = sessions[i].Name;
     status.Branch = sessions[i].Branch;
     status.Path = sessions[i].Path;
     status.Main = IsMainWorktree(status.Path);
-    if (facts.worktrees->ok()) {
-      for (const git::Worktree& wt : (*facts.worktrees)->Entries()) {
-        if (wt.Path == status.Path) status.Head = wt.Commit;
-      }
-    }
+    if (auto listed = listedCommits.find(status.Path); listed != listedCommits.end()) status.Head = listed->second;
     fillFromRefs(status, refs);
-    gitDirs[i] = ownGitDir(status.Path);
   }
   std::mutex delivering;
   RunInOrder(
       sessions.size(),
       [&](size_t i) {
         if (stop.stop_requested()) return;
-        readWorktree(statuses[i], gitDirs[i], baseRef);
+        readWorktree(statuses[i], baseRef);
         std::lock_guard<std::mutex> lock(delivering);
         onEach(i, std::move(statuses[i]));
       },

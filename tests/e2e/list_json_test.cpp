@@ -10,6 +10,7 @@
 
 #include "cmd/sessions_json.h"
 #include "cmd/status_text.h"
+#include "session/concurrent.h"
 #include "session/manager.h"
 #include "support/fixtures.h"
 
@@ -49,25 +50,8 @@ class SessionStates : public testing_support::RepoTest {
     repo.Write("f.txt", "edited\n", session("modified"));
     repo.Write("u.txt", "x", session("untracked"));
 
-    std::string merging = session("conflicted");
-    repo.Git({"branch", "side"}, merging);
-    repo.Write("f.txt", "ours\n", merging);
-    repo.Commit("ours", merging);
-    repo.Git({"switch", "-q", "side"}, merging);
-    repo.Write("f.txt", "theirs\n", merging);
-    repo.Commit("theirs", merging);
-    repo.Git({"switch", "-q", "feature/conflicted"}, merging);
-    env.Run({"git", "merge", "-q", "side"}, merging);
-
-    std::string rebasing = session("rebasing");
-    repo.Git({"branch", "onto"}, rebasing);
-    repo.Write("f.txt", "mine\n", rebasing);
-    repo.Commit("mine", rebasing);
-    repo.Git({"switch", "-q", "onto"}, rebasing);
-    repo.Write("f.txt", "upstream\n", rebasing);
-    repo.Commit("upstream", rebasing);
-    repo.Git({"switch", "-q", "feature/rebasing"}, rebasing);
-    env.Run({"git", "rebase", "onto"}, rebasing);
+    env.Run({"git", "merge", "-q", "side"}, conflictingBranches("conflicted", "side"));
+    env.Run({"git", "rebase", "onto"}, conflictingBranches("rebasing", "onto"));
 
     commitIn(session("ahead"));
     session("behind", "main~1");
@@ -95,6 +79,20 @@ class SessionStates : public testing_support::RepoTest {
       made.insert(slug);
     }
     return path;
+  }
+
+  // The session `slug` with a commit that changes f.txt, and the branch `other` from
+  // where it started with a commit that changes it otherwise; its folder.
+  std::string conflictingBranches(const std::string& slug, const std::string& other) {
+    std::string dir = session(slug);
+    repo.Git({"branch", other}, dir);
+    repo.Write("f.txt", "ours\n", dir);
+    repo.Commit("ours", dir);
+    repo.Git({"switch", "-q", other}, dir);
+    repo.Write("f.txt", "theirs\n", dir);
+    repo.Commit("theirs", dir);
+    repo.Git({"switch", "-q", "feature/" + slug}, dir);
+    return dir;
   }
 
   void commitIn(const std::string& dir) {
@@ -156,9 +154,15 @@ const Want* find(const std::vector<Want>& wants, const std::string& name) {
 json nullOr(const std::optional<std::string>& s) { return s ? json(*s) : json(); }
 
 TEST_F(SessionStates, Json) {
+  // Under the wrapper too, nothing moves: the handoff file stays empty.
+  const std::string handoff = remoteDir / "handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
   testing_support::RunResult r = env.Tandrel({"list", "--json"}, repo.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(testing_support::ReadFile(handoff), "");
   json doc = json::parse(r.out);
   EXPECT_EQ(doc["version"], 1);
   const std::vector<Want> wants = wanted();
@@ -186,7 +190,8 @@ TEST_F(SessionStates, Json) {
     EXPECT_EQ(s["operation"], nullOr(w->operation));
     EXPECT_EQ(s["missing"], w->missing);
     // A missing folder's commit is the worktree list's, its time the branch's.
-    const std::string commit = w->missing ? repo.Git({"rev-parse", "feature/missing"}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
+    const std::string commit =
+        w->missing ? repo.Git({"rev-parse", "feature/missing"}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
     EXPECT_EQ(s["head"], commit);
     EXPECT_EQ(s["last_commit"], cmd::IsoTimeUtc(std::stoll(repo.Git({"log", "-1", "--format=%ct", commit}))));
   }
@@ -212,7 +217,7 @@ TEST_F(SessionStates, RowText) {
   }
 }
 
-// Each state arrives once, from the reading threads, with its place in the list.
+// Each state arrives once, from the reading threads, with its place in the list; none after a stop.
 TEST_F(SessionStates, EachStateOnce) {
   testing_support::InProcessHome home(env);
   session::Manager manager(repo.path());
@@ -227,6 +232,18 @@ TEST_F(SessionStates, EachStateOnce) {
                                    })
                   .ok());
   EXPECT_EQ(calls, std::vector<int>(sessions->size(), 1));
+
+  // Asked to stop (the user chose a row meanwhile): no further read starts, and the
+  // reads under way still end.
+  std::stop_source stop;
+  size_t delivered = 0;
+  ASSERT_TRUE(
+      manager
+          .SessionStatuses(
+              *sessions, [&](size_t, session::SessionStatus) { ++delivered, stop.request_stop(); }, stop.get_token())
+          .ok());
+  EXPECT_GE(delivered, 1u);
+  EXPECT_LE(delivered, session::kMaxThreads);
 }
 
 }  // namespace
@@ -252,8 +269,8 @@ TEST(ListJsonFailure, NothingOnStandardOutput) {
   testing_support::WriteFile(broken + "/.git", "gitdir: " + plain.path() + "/nowhere\n");
   r = env.Tandrel({"list", "--json"}, repo.path());
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("✗ Failed to read the state of session broken: failed to read the state of " +
-                                broken + ": "))
+  EXPECT_TRUE(
+      r.err.starts_with("✗ Failed to read the state of session broken: failed to read the state of " + broken + ": "))
       << r.err;
   EXPECT_EQ(r.status, 1);
 }

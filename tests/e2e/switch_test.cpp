@@ -8,6 +8,7 @@
 
 #include "support/harness.h"
 #include "support/fixtures.h"
+#include "support/shells.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST_F(Switch, PrintPathPrintsOnlyTheFolder) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "✗ Not in a git repository\n");
   EXPECT_EQ(r.status, 1);
+}
+
+// As scripts use it, through the wrapper in real shells: the command substitution takes
+// the folder, and the wrapper, finding no folder handed over, moves nothing by itself.
+TEST_F(Switch, PrintPathInACommandSubstitution) {
+  env.Set("TANDREL_SHELL_WRAPPER", std::nullopt);
+  env.PrependPath(std::filesystem::path(testing_support::TandrelBin()).parent_path().string());
+  for (const std::string shell : {"bash", "zsh", "fish"}) {
+    SCOPED_TRACE(shell);
+    if (!testing_support::ShellInstalled(shell)) continue;
+    const std::string setup = testing_support::WrapperSetupLine(shell, shell);
+    const std::string script =
+        shell == "fish" ? setup + "; cd (tandrel switch --print-path beta); and printf '%s' $PWD"
+                        : setup + "; cd \"$(tandrel switch --print-path beta)\" && printf '%s' \"$PWD\"";
+    auto r = env.Run({shell, shell == "bash" ? "--norc" : shell == "zsh" ? "-f" : "--no-config", "-c", script},
+                     repo.path());
+    EXPECT_EQ(r.out, beta);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(SwitchOutsideRepository, SaysSo) {

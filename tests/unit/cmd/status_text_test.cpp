@@ -52,9 +52,18 @@ TEST(StatusText, PartsInOrder) {
 // The age in its largest whole unit, up to weeks.
 TEST(StatusText, Age) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
-      {0, "0m"},          {59, "0m"},           {5 * 60, "5m"},        {3599, "59m"},
-      {3600, "1h"},       {3 * 3600 + 59, "3h"}, {86399, "23h"},       {86400, "1d"},
-      {6 * 86400, "6d"},  {7 * 86400, "1w"},    {6 * 7 * 86400, "6w"}, {400 * 86400, "57w"},
+      {0, "0m"},
+      {59, "0m"},
+      {5 * 60, "5m"},
+      {3599, "59m"},
+      {3600, "1h"},
+      {3 * 3600 + 59, "3h"},
+      {86399, "23h"},
+      {86400, "1d"},
+      {6 * 86400, "6d"},
+      {7 * 86400, "1w"},
+      {6 * 7 * 86400, "6w"},
+      {400 * 86400, "57w"},
       // A commit time after now (a clock set wrong).
       {-3600, "0m"},
   };

@@ -17,7 +17,13 @@ With --json, print every session's state as one JSON document instead, for scrip
 {"version": 1, "sessions": [...]}, each session an object with name, branch, path,
 main, head, upstream, ahead, behind, upstream_ahead, upstream_behind, upstream_gone,
 staged, modified, untracked, conflicted, operation, missing and last_commit. Nothing is
-asked and the shell does not move.)TXT";
+asked and the shell does not move.
+
+Each row gains the session's state after its name and branch as it is read. Keys:
+up/down or j/k move, PgUp/PgDn a page, Home/End to the first and last row, Enter or
+space choose, q or Esc leave. / starts a filter: typed text keeps the sessions whose
+name or branch holds it, in any case; Backspace edits, Esc clears the filter, Enter
+chooses the highlighted row.)TXT";
 
 // The document on standard output, and nothing else there: messages go to standard
 // error, and a failure leaves standard output empty.

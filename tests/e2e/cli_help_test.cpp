@@ -211,6 +211,11 @@ TEST(CliHelp, EveryCommandsOwnText) {
        "main, head, upstream, ahead, behind, upstream_ahead, upstream_behind, upstream_gone,\n"
        "staged, modified, untracked, conflicted, operation, missing and last_commit. Nothing is\n"
        "asked and the shell does not move.\n\n"
+       "Each row gains the session's state after its name and branch as it is read. Keys:\n"
+       "up/down or j/k move, PgUp/PgDn a page, Home/End to the first and last row, Enter or\n"
+       "space choose, q or Esc leave. / starts a filter: typed text keeps the sessions whose\n"
+       "name or branch holds it, in any case; Backspace edits, Esc clears the filter, Enter\n"
+       "chooses the highlighted row.\n\n"
        "Usage:\n  tandrel list [flags]\n\nFlags:\n  -h, --help   help for list\n"
        "      --json   print every session's state as JSON, and move nothing\n",
        "",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/pty.h"
 #include "support/worktrees.h"
 
 namespace {
@@ -68,6 +69,19 @@ TEST_F(Plans, ListJson) {
   const std::string status = "status --porcelain=v2 -z --branch";
   const std::string counts = "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --";
   EXPECT_EQ(runs({"list", "--json"}, repo.path()), sorted({kList, refs, status, status, counts, counts}));
+
+  // On a terminal the list reads the same states while it is shown.
+  git.Take();
+  {
+    testing_support::PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    EXPECT_TRUE(p.WaitFor("\x1b[1;38;5;202m→ main (main)\x1b[0m  \x1b[38;5;241m")) << p.Output();
+    EXPECT_TRUE(p.WaitFor("  one (feature/one)  \x1b[38;5;241m")) << p.Output();
+    p.Write("q");
+    EXPECT_EQ(p.Wait(), 0);
+  }
+  Runs shown = git.Take();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, sorted({kList, refs, status, status, counts, counts}));
 
   std::string two = NewSession("two");
   std::string head = repo.Git({"rev-parse", "HEAD"}, two);

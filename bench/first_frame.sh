@@ -11,14 +11,6 @@ commit="$(git -C "$root" rev-parse --short "$base")"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/release" --target tandrel >&2
 
-# The other build, from the commit's own files (no checkout of it is needed).
-basedir="$root/build/base-$commit"
-if [ ! -x "$basedir/build/tandrel" ]; then
-  rm -rf "$basedir"
-  mkdir -p "$basedir/src"
-  git -C "$root" archive "$commit" | tar -x -C "$basedir/src"
-  cmake -S "$basedir/src" -B "$basedir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$basedir/build" --target tandrel -j 4 >&2
-fi
+old="$("$root/bench/base_build.sh" "$commit")"
 
-exec python3 "$root/bench/first_frame.py" --old "$basedir/build/tandrel" --new "$root/build/release/tandrel" "$@"
+exec python3 "$root/bench/first_frame.py" --old "$old" --new "$root/build/release/tandrel" "$@"

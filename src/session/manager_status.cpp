@@ -35,7 +35,9 @@ void fillFromRefs(SessionStatus& status, const std::map<std::string, git::Branch
 // worktrees are read side by side. `baseRef` is the main branch's ref to count commits
 // against, empty when there is none.
 void readWorktree(SessionStatus& status, const std::string& baseRef) {
-  if (platform::IsNotExist(status.Path)) {
+  // What a killed removal left is no worktree: git would answer there for whatever
+  // repository lies around the folder.
+  if (platform::IsNotExist(status.Path) || IsHalfRemoved(status.Path)) {
     status.Missing = true;
     return;
   }

@@ -280,8 +280,9 @@ TEST(ListJsonFailure, NothingOnStandardOutput) {
   EXPECT_EQ(r.status, 1);
 }
 
-// A repository with no session (a bare one) is an empty list, no failure.
-TEST(ListJsonEmpty, EmptyList) {
+// A repository with no session (a bare one) is an empty list, and one without commits
+// has none to tell: no failure.
+TEST(ListJsonEmpty, NoSessionsOrNoCommits) {
   testing_support::TestEnv env;
   testing_support::TempDir dir;
   env.Git(dir.path(), {"init", "-q", "--bare", "proj.git"});
@@ -289,6 +290,17 @@ TEST(ListJsonEmpty, EmptyList) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"version": 1, "sessions": []})"));
+
+  env.Git(dir.path(), {"init", "-q", "fresh"});
+  testing_support::WriteFile(dir / "fresh/new.txt", "x");
+  r = env.Tandrel({"list", "--json"}, dir / "fresh");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  json main = json::parse(r.out)["sessions"].at(0);
+  EXPECT_EQ(main["branch"], "main");
+  EXPECT_EQ(main["head"], nullptr);
+  EXPECT_EQ(main["last_commit"], nullptr);
+  EXPECT_EQ(main["untracked"], 1);
 }
 
 }  // namespace

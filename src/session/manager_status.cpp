@@ -35,7 +35,9 @@ void fillFromRefs(SessionStatus& status, const std::map<std::string, git::Branch
 // worktrees are read side by side. `baseRef` is the main branch's ref to count commits
 // against, empty when there is none.
 void readWorktree(SessionStatus& status, const std::string& baseRef) {
-  if (platform::IsNotExist(status.Path)) {
+  // What a killed removal left is no worktree: git would answer there for whatever
+  // repository lies around the folder.
+  if (platform::IsNotExist(status.Path) || IsHalfRemoved(status.Path)) {
     status.Missing = true;
     return;
   }
@@ -47,7 +49,7 @@ void readWorktree(SessionStatus& status, const std::string& baseRef) {
     }
   };
   if (errors::Result<git::WorktreeStatus> st = git::GetWorktreeStatus(status.Path); st.ok()) {
-    if (!st->Commit.empty()) status.Head = st->Commit;
+    status.Head = st->Commit;
     status.Staged = st->Staged;
     status.Modified = st->Modified;
     status.Untracked = st->Untracked;
@@ -123,7 +125,11 @@ errors::Status Manager::SessionStatuses(const std::vector<SessionInfo>& sessions
     status.Branch = sessions[i].Branch;
     status.Path = sessions[i].Path;
     status.Main = IsMainWorktree(status.Path);
-    if (auto listed = listedCommits.find(status.Path); listed != listedCommits.end()) status.Head = listed->second;
+    // A branch without commits is listed at the all-zero id.
+    if (auto listed = listedCommits.find(status.Path);
+        listed != listedCommits.end() && listed->second.find_first_not_of('0') != std::string_view::npos) {
+      status.Head = listed->second;
+    }
     fillFromRefs(status, refs);
   }
   std::mutex delivering;

@@ -41,7 +41,8 @@ struct SessionStatus {
   // git's word for the command waiting to be finished there: "rebase", "merge",
   // "cherry-pick", "revert" or "am"; empty when none.
   std::string Operation;
-  // The session's folder is gone; nothing else of the worktree was read.
+  // The session's folder is gone, or only what a killed removal left of it (no .git);
+  // nothing else of the worktree was read.
   bool Missing = false;
   // When the last commit (HEAD's) was made, in seconds since 1970 (UTC); nothing when
   // there is no commit.

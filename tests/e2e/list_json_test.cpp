@@ -66,6 +66,10 @@ class SessionStates : public testing_support::RepoTest {
 
     repo.Git({"switch", "-q", "--detach"}, session("detached"));
     std::filesystem::remove_all(session("missing"));
+    // What a killed removal leaves: the folder without its .git, inside a repository
+    // that git would answer for instead.
+    std::filesystem::remove(session("half") + "/.git");
+    env.Git(StorePath(env, "proj"), {"init", "-q"});
     session(kOddName, "main", "feature/odd");
   }
 
@@ -132,6 +136,7 @@ class SessionStates : public testing_support::RepoTest {
          .row = "upstream gone"},
         {.name = "detached", .row = ""},
         {.name = "missing", .branch = "feature/missing", .missing = true, .row = "missing"},
+        {.name = "half", .branch = "feature/half", .missing = true, .row = "missing"},
         {.name = kOddName, .branch = "feature/odd", .row = ""},
     };
     return w;
@@ -191,7 +196,7 @@ TEST_F(SessionStates, Json) {
     EXPECT_EQ(s["missing"], w->missing);
     // A missing folder's commit is the worktree list's, its time the branch's.
     const std::string commit =
-        w->missing ? repo.Git({"rev-parse", "feature/missing"}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
+        w->missing ? repo.Git({"rev-parse", *w->branch}) : repo.Git({"rev-parse", "HEAD"}, s["path"]);
     EXPECT_EQ(s["head"], commit);
     EXPECT_EQ(s["last_commit"], cmd::IsoTimeUtc(std::stoll(repo.Git({"log", "-1", "--format=%ct", commit}))));
   }
@@ -275,8 +280,9 @@ TEST(ListJsonFailure, NothingOnStandardOutput) {
   EXPECT_EQ(r.status, 1);
 }
 
-// A repository with no session (a bare one) is an empty list, no failure.
-TEST(ListJsonEmpty, EmptyList) {
+// A repository with no session (a bare one) is an empty list, and one without commits
+// has none to tell: no failure.
+TEST(ListJsonEmpty, NoSessionsOrNoCommits) {
   testing_support::TestEnv env;
   testing_support::TempDir dir;
   env.Git(dir.path(), {"init", "-q", "--bare", "proj.git"});
@@ -284,6 +290,17 @@ TEST(ListJsonEmpty, EmptyList) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"version": 1, "sessions": []})"));
+
+  env.Git(dir.path(), {"init", "-q", "fresh"});
+  testing_support::WriteFile(dir / "fresh/new.txt", "x");
+  r = env.Tandrel({"list", "--json"}, dir / "fresh");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  json main = json::parse(r.out)["sessions"].at(0);
+  EXPECT_EQ(main["branch"], "main");
+  EXPECT_EQ(main["head"], nullptr);
+  EXPECT_EQ(main["last_commit"], nullptr);
+  EXPECT_EQ(main["untracked"], 1);
 }
 
 }  // namespace

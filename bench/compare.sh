@@ -12,14 +12,6 @@ base="${BASE:-918575c}"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/release" --target tandrel >&2
 
-# The other build, from the commit's own files (no checkout of it is needed).
-basedir="$root/build/base-$base"
-if [ ! -x "$basedir/build/tandrel" ]; then
-  rm -rf "$basedir"
-  mkdir -p "$basedir/src"
-  git -C "$root" archive "$base" | tar -x -C "$basedir/src"
-  cmake -S "$basedir/src" -B "$basedir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$basedir/build" --target tandrel >&2
-fi
+old="$("$root/bench/base_build.sh" "$base")"
 
-exec python3 "$root/bench/compare.py" --old "$basedir/build/tandrel" --new "$root/build/release/tandrel" "$@"
+exec python3 "$root/bench/compare.py" --old "$old" --new "$root/build/release/tandrel" "$@"

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include "cmd/live_states.h"
+
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "text/text.h"
-#include "ui/selector.h"
 #include "ui/console.h"
+#include "ui/live_selector.h"
+#include "ui/selector.h"
 #include "utils/shell.h"
 
 namespace cmd {
@@ -73,12 +76,25 @@ std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::M
   return std::move(*sessions);
 }
 
-std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session::SessionInfo> sessions) {
+std::optional<session::SessionInfo> chooseSessionInSelector(session::Manager& manager,
+                                                            std::vector<session::SessionInfo> sessions) {
   std::vector<ui::SessionRow> rows;
   rows.reserve(sessions.size());
   for (const session::SessionInfo& s : sessions) rows.push_back({s.Name, s.Branch});
   ui::SessionSelector selector = ui::NewSessionSelector(std::move(rows));
-  if (errors::Status st = platform::RunTerminalLoop(selector); !st.ok()) {
+  errors::Status st;
+  if (platform::TerminalLoopDrawsInPlace()) {
+    // The list is drawn at once; each row's state fills in as it is read.
+    ui::StateInbox inbox;
+    LiveStates states(manager, sessions, inbox);
+    ui::LiveSelector live(selector, inbox);
+    st = platform::RunTerminalLoop(live, &inbox.Wakeup());
+  } else {
+    // Views written one after another (keys from a pipe, a dumb terminal): the names
+    // alone, each view as the keys left it.
+    st = platform::RunTerminalLoop(selector);
+  }
+  if (!st.ok()) {
     ui::Errorf("✗ Failed to run selector: {}", st.error().Message());
     return std::nullopt;
   }

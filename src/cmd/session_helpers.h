@@ -37,9 +37,11 @@ std::optional<std::string> currentBranchOrReport(session::Manager& manager);
 std::optional<std::vector<session::SessionInfo>> listSessionsOrReport(session::Manager& manager,
                                                                       std::string_view emptyMessage);
 
-// Lets the user pick one of the sessions in the selector. Gives nothing when the user
-// leaves, or after printing "✗ Failed to run selector: <error>".
-std::optional<session::SessionInfo> chooseSessionInSelector(std::vector<session::SessionInfo> sessions);
+// Lets the user pick one of the manager's sessions in the selector, each row's state
+// filled in as it is read. Gives nothing when the user leaves, or after printing
+// "✗ Failed to run selector: <error>".
+std::optional<session::SessionInfo> chooseSessionInSelector(session::Manager& manager,
+                                                            std::vector<session::SessionInfo> sessions);
 
 // False, after printing that the session's folder is gone and the cleanup command that
 // removes the session, when nothing is at the session's folder.

@@ -49,7 +49,7 @@ std::optional<session::SessionInfo> sessionToWorkIn(const cli::Command& cmd, ses
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(manager, "No active sessions");
   if (!sessions) return std::nullopt;
   if (cmd.Changed(kSessionFlag)) return namedSessionOrReport(*sessions, cmd.GetString(kSessionFlag));
-  return chooseSessionInSelector(std::move(*sessions));
+  return chooseSessionInSelector(manager, std::move(*sessions));
 }
 
 void workCommand(cli::Command& cmd, const std::vector<std::string>& args) {

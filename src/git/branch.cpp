@@ -41,6 +41,34 @@ errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, 
   return asked;
 }
 
+std::map<std::string, BranchRef> ParseBranchRefs(std::string_view output) {
+  std::map<std::string, BranchRef> refs;
+  for (std::string_view line : text::Lines(output)) {
+    std::vector<std::string_view> fields = text::Split(line, '\0');
+    if (fields.size() != 5 || fields[0].empty()) continue;
+    BranchRef ref;
+    ref.Symref = fields[1];
+    ref.Upstream = fields[2];
+    ref.UpstreamShort = fields[3];
+    // A symbolic ref whose target is gone has no date.
+    if (std::optional<long long> time = text::ParseLeadingInt(fields[4]); time && !fields[4].empty()) {
+      ref.CommitTime = *time;
+    }
+    refs.insert_or_assign(std::string(fields[0]), std::move(ref));
+  }
+  return refs;
+}
+
+errors::Result<std::map<std::string, BranchRef>> ReadBranchRefs(const std::string& dir) {
+  platform::ProcessResult r = Run(dir, OutputMode::Separate,
+                                  {"for-each-ref",
+                                   "--format=%(refname)%00%(symref)%00%(upstream)%00%(upstream:short)%00%("
+                                   "committerdate:unix)",
+                                   "refs/heads/", "refs/remotes/"});
+  if (!r.ok()) return RunError(r);
+  return ParseBranchRefs(r.output);
+}
+
 errors::Status BranchManager::Create(const std::string& name, const std::string& startCommit) const {
   // Without a start point the branch starts at HEAD of this folder. A name is never an option.
   std::vector<std::string> args = {"branch", "--end-of-options", name};

@@ -1,7 +1,9 @@
 // Creating, deleting, testing and reading branches in one folder.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,23 @@ struct RefInfo {
 errors::Result<std::map<std::string, RefInfo>> ReadRefs(const std::string& dir, const std::vector<std::string>& refs);
 // Reads "for-each-ref --format=%(refname)%00%(symref)%00%(upstream)": one ref a line.
 std::map<std::string, RefInfo> ParseRefs(std::string_view output);
+
+// What the session list needs of one local or remote-tracking branch.
+struct BranchRef {
+  std::string Symref;         // the ref a symbolic ref points at; empty when it is none
+  std::string Upstream;       // the upstream's full name; empty when none is set
+  std::string UpstreamShort;  // the same as git shows it ("origin/feature")
+  // When its commit was made (committer date), in seconds since 1970.
+  std::optional<std::int64_t> CommitTime;
+
+  bool operator==(const BranchRef&) const = default;
+};
+
+// Every local and remote-tracking branch of the repository of `dir` (refs/heads/ and
+// refs/remotes/, by full name), asked in one run.
+errors::Result<std::map<std::string, BranchRef>> ReadBranchRefs(const std::string& dir);
+// Reads "for-each-ref --format=%(refname)%00%(symref)%00%(upstream)%00%(upstream:short)%00%(committerdate:unix)".
+std::map<std::string, BranchRef> ParseBranchRefs(std::string_view output);
 
 class BranchManager {
  public:

@@ -169,11 +169,15 @@ errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
 }
 
 errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, const std::string& baseBranch) {
-  // The base is a local branch, never an option, a tag or a file of the same name. git
-  // prints the commits only the base has, a tab, and those only HEAD has.
-  const std::string range = "refs/heads/" + baseBranch + "...HEAD";
+  // The base is a local branch, never an option, a tag or a file of the same name.
+  return GetCommitCountsAgainst(worktreePath, "refs/heads/" + baseBranch);
+}
+
+errors::Result<CommitCounts> GetCommitCountsAgainst(const std::string& worktreePath, const std::string& baseRef) {
+  // git prints the commits only the base has, a tab, and those only HEAD has.
+  const std::string range = baseRef + "...HEAD";
   platform::ProcessResult r =
-      Run(worktreePath, OutputMode::Combined, {"rev-list", "--left-right", "--count", "--end-of-options", range, "--"});
+      Run(worktreePath, OutputMode::Separate, {"rev-list", "--left-right", "--count", "--end-of-options", range, "--"});
   if (!r.ok()) return RunError(r);
   std::string_view counts = text::TrimView(r.output);
   size_t tab = counts.find('\t');

@@ -62,6 +62,8 @@ struct CommitCounts {
   int Own = 0;
 };
 errors::Result<CommitCounts> GetCommitCounts(const std::string& worktreePath, const std::string& baseBranch);
+// The same against `baseRef`, a full ref name (refs/remotes/origin/main, say).
+errors::Result<CommitCounts> GetCommitCountsAgainst(const std::string& worktreePath, const std::string& baseRef);
 // GetCommitCounts' own commits minus those it is behind.
 errors::Result<int> GetCommitCountDifference(const std::string& worktreePath, const std::string& baseBranch);
 

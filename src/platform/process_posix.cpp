@@ -347,20 +347,27 @@ class SpawnAttributes {
 };
 
 // The child starts with the signal handling we started with and an empty mask, whatever
-// we set since.
-errors::Status setSignals(posix_spawnattr_t* attr) {
+// we set since. A shielded child keeps the stop signals blocked: one that reached it in
+// the moment it was still in our process group (a ctrl+z stops the whole group) would
+// stop it before it runs its program, and the thread that starts it would wait for it
+// in the kernel, so our process could not stop either.
+errors::Status setSignals(posix_spawnattr_t* attr, bool shielded) {
   if (int rc = posix_spawnattr_setsigdefault(attr, &kSignalsToDefault); rc != 0) {
     return checked(rc, "posix_spawnattr_setsigdefault");
   }
-  sigset_t empty;
-  sigemptyset(&empty);
-  return checked(posix_spawnattr_setsigmask(attr, &empty), "posix_spawnattr_setsigmask");
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (shielded) {
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&mask, sig);
+  }
+  return checked(posix_spawnattr_setsigmask(attr, &mask), "posix_spawnattr_setsigmask");
 }
 
 errors::Status setUpAttributes(SpawnAttributes& attributes, OutputMode mode) {
   if (errors::Status st = attributes.Init(); !st.ok()) return st;
   posix_spawnattr_t* attr = attributes.Get();
-  if (errors::Status st = setSignals(attr); !st.ok()) return st;
+  const bool shielded = ShieldChildren() && mode != OutputMode::Interactive;
+  if (errors::Status st = setSignals(attr, shielded); !st.ok()) return st;
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
 #if defined(__APPLE__)
   // Pipes made there are marked close-on-exec only after they exist; a child started
@@ -371,7 +378,7 @@ errors::Status setUpAttributes(SpawnAttributes& attributes, OutputMode mode) {
   // After an interrupt, what runs undoes half-done work, and a shielded step must not
   // stop halfway: in a process group of its own, ctrl-c or the terminal's hang-up does
   // not reach the child.
-  if (ShieldChildren() && mode != OutputMode::Interactive) {
+  if (shielded) {
     if (int rc = posix_spawnattr_setpgroup(attr, 0); rc != 0) return checked(rc, "posix_spawnattr_setpgroup");
     flags |= POSIX_SPAWN_SETPGROUP;
   }

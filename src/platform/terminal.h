@@ -4,6 +4,7 @@
 #include <string>
 
 #include "errors/errors.h"
+#include "platform/wakeup.h"
 
 namespace platform {
 
@@ -11,9 +12,10 @@ namespace platform {
 enum class LoopAction { None, Quit };
 
 // An input event: a named key ("up", "enter", "ctrl+c", " ", "q", "alt+k", "[pasted]"),
-// or a change of the terminal's size.
+// a change of the terminal's size (also told once at the start, when the size is known),
+// or a wake-up: another thread has work for the model (see RunTerminalLoop).
 struct Event {
-  enum class Type { Key, Resize } type = Type::Key;
+  enum class Type { Key, Resize, Wake } type = Type::Key;
   std::string key;
   int width = 0;
   int height = 0;
@@ -40,6 +42,12 @@ class Model {
 // the same for the whole process group, as it does for other programs, and never reaches
 // the model; Windows has no job control, so there ctrl+z stays a key like any other.
 // Fails when the terminal cannot be set up.
-errors::Status RunTerminalLoop(Model& model);
+// With `wakeup`, the loop also waits for its notifies: each wait it ends delivers one
+// Wake event (after clearing the notifies) and draws the view again, keys or not.
+errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup = nullptr);
+
+// Whether RunTerminalLoop would draw its views in place here (a terminal shows them),
+// rather than one after another.
+bool TerminalLoopDrawsInPlace();
 
 }  // namespace platform

@@ -63,6 +63,13 @@ void LoopCore::Resize(int width, int height) {
   if (model_.Update(event) == LoopAction::Quit) done_ = true;
 }
 
+void LoopCore::Wake() {
+  if (done_) return;
+  Event event;
+  event.type = Event::Type::Wake;
+  if (model_.Update(event) == LoopAction::Quit) done_ = true;
+}
+
 errors::Status LoopCore::ClearForStop() {
   if (!renderer_.Draw("")) return outputGone();
   return {};

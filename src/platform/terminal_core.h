@@ -56,9 +56,10 @@ class LoopCore {
   void Flush();
   // Tells the model the terminal's new size.
   void Resize(int width, int height);
+  // Tells the model another thread has work for it.
+  void Wake();
   // The terminal's last known height; 0 when unknown.
   int Height() const { return height_; }
-  void SetHeight(int height) { height_ = height; }
 
   // Whether a ctrl+z was read and not yet acted on: no key after it is delivered until
   // ClearStop.

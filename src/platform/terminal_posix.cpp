@@ -289,7 +289,9 @@ errors::Result<bool> readKeys(LoopCore& loop) {
 
 }  // namespace
 
-errors::Status RunTerminalLoop(Model& model) {
+bool TerminalLoopDrawsInPlace() { return DrawsInPlace(::isatty(0) == 1, ::isatty(1) == 1); }
+
+errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup) {
   const bool inTty = ::isatty(0) == 1;
   const bool control = DrawsInPlace(inTty, ::isatty(1) == 1);
   // Without standard input there are no keys, and its number would go to the next file opened.
@@ -302,13 +304,15 @@ errors::Status RunTerminalLoop(Model& model) {
   LoopCore loop(
       model, [](std::string_view bytes) { return writeAll(1, bytes); }, [] { return errnoText(errno); }, control,
       inTty);
-  if (control) loop.SetHeight(terminalHeight());
+  if (control) tellSize(loop);
+  const int wakeFd = wakeup != nullptr ? static_cast<int>(wakeup->Handle()) : -1;
 
   bool endOfInput = false;
   while (!loop.Done() && !endOfInput) {
     if (errors::Status st = loop.Draw(); !st.ok()) return st;
-    pollfd fds[2] = {{0, POLLIN, 0}, {session.SignalFd(), POLLIN, 0}};
-    int ready = ::poll(fds, 2, loop.InputTimeoutMs());
+    // A wake-up that cannot be waited on is left out: poll skips a negative descriptor.
+    pollfd fds[3] = {{0, POLLIN, 0}, {session.SignalFd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int ready = ::poll(fds, 3, loop.InputTimeoutMs());
     if (ready < 0) {
       if (errno == EINTR) continue;
       return loop.Fail(errors::Error("failed to read input: " + errnoText(errno)));
@@ -319,6 +323,10 @@ errors::Status RunTerminalLoop(Model& model) {
     }
     if (fds[1].revents & POLLIN) {
       if (errors::Status st = act(loop, session, session.TakeSignals(), false); !st.ok()) return st;
+    }
+    if (fds[2].revents & POLLIN) {
+      wakeup->Clear();
+      loop.Wake();
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       errors::Result<bool> ended = readKeys(loop);

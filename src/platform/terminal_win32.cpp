@@ -116,6 +116,18 @@ class KeyBytes {
         case VK_LEFT:
           bytes = "\x1b[D";
           break;
+        case VK_HOME:
+          bytes = "\x1b[H";
+          break;
+        case VK_END:
+          bytes = "\x1b[F";
+          break;
+        case VK_PRIOR:
+          bytes = "\x1b[5~";
+          break;
+        case VK_NEXT:
+          bytes = "\x1b[6~";
+          break;
         default:
           return "";
       }
@@ -223,12 +235,28 @@ errors::Status readConsoleRecords(LoopCore& loop, HANDLE in, KeyBytes& keyBytes)
   return {};
 }
 
-// Waits for the console's input, or an interrupt, and reads what came.
-errors::Status readConsole(LoopCore& loop, HANDLE in, KeyBytes& keyBytes, DWORD timeout) {
-  HANDLE waitFor[2] = {in, gInterruptEvent};
-  DWORD ready = ::WaitForMultipleObjects(2, waitFor, FALSE, timeout);
+// The wake-up's event; nullptr when there is none to wait on.
+HANDLE wakeEvent(const Wakeup* wakeup) {
+  if (wakeup == nullptr || wakeup->Handle() == -1) return nullptr;
+  return reinterpret_cast<HANDLE>(wakeup->Handle());
+}
+
+// Tells the model another thread has work for it, the notifies taken back first.
+void wake(LoopCore& loop, Wakeup& wakeup) {
+  wakeup.Clear();
+  loop.Wake();
+}
+
+// Waits for the console's input, an interrupt or a wake-up, and acts on what came.
+errors::Status readConsole(LoopCore& loop, HANDLE in, KeyBytes& keyBytes, DWORD timeout, Wakeup* wakeup) {
+  HANDLE waitFor[3] = {in, gInterruptEvent, wakeEvent(wakeup)};
+  DWORD ready = ::WaitForMultipleObjects(waitFor[2] != nullptr ? 3 : 2, waitFor, FALSE, timeout);
   if (ready == WAIT_TIMEOUT) {
     loop.Flush();
+    return {};
+  }
+  if (ready == WAIT_OBJECT_0 + 2) {
+    wake(loop, *wakeup);
     return {};
   }
   if (ready == WAIT_OBJECT_0 + 1) {
@@ -247,13 +275,19 @@ errors::Status readConsole(LoopCore& loop, HANDLE in, KeyBytes& keyBytes, DWORD 
 // terminal) or a file.
 class StreamInput {
  public:
-  explicit StreamInput(HANDLE in) : in_(in), type_(::GetFileType(in)), peekable_(type_ == FILE_TYPE_PIPE) {}
+  StreamInput(HANDLE in, Wakeup* wakeup)
+      : in_(in), type_(::GetFileType(in)), peekable_(type_ == FILE_TYPE_PIPE), wakeup_(wakeup) {}
 
   // Waits for bytes where the pipe can be looked at, and reads them. True at end of input.
+  // A wake-up ends the wait too; a pipe that cannot be looked at is waited on in its read.
   errors::Result<bool> Read(LoopCore& loop, DWORD timeout) {
     if (peekable_) {
       Peek peek = waitForBytes(timeout);
       if (interrupted()) return interruption();
+      if (peek == Peek::Woken) {
+        wake(loop, *wakeup_);
+        return false;
+      }
       if (peek != Peek::Bytes) {
         loop.Flush();
         return peek == Peek::Ended;
@@ -267,7 +301,7 @@ class StreamInput {
   }
 
  private:
-  enum class Peek { Bytes, Nothing, Ended };
+  enum class Peek { Bytes, Nothing, Ended, Woken };
 
   // A pipe cannot be waited on: it is looked at in short steps, so an interrupt and the
   // escape timeout still count. Bytes also when the pipe could not be looked at, which
@@ -284,7 +318,10 @@ class StreamInput {
       }
       if (available > 0) return Peek::Bytes;
       if (interrupted() || (timeout != INFINITE && waited >= timeout)) return Peek::Nothing;
-      ::WaitForSingleObject(gInterruptEvent, kPipePollMs);
+      HANDLE waitFor[2] = {gInterruptEvent, wakeEvent(wakeup_)};
+      if (::WaitForMultipleObjects(waitFor[1] != nullptr ? 2 : 1, waitFor, FALSE, kPipePollMs) == WAIT_OBJECT_0 + 1) {
+        return Peek::Woken;
+      }
       waited += kPipePollMs;
     }
   }
@@ -318,11 +355,18 @@ class StreamInput {
   // A pipe that cannot be looked at (Wine hands a Linux pipe over as one) is read like a
   // file: each byte waited for.
   bool peekable_;
+  Wakeup* wakeup_;
 };
 
 }  // namespace
 
-errors::Status RunTerminalLoop(Model& model) {
+bool TerminalLoopDrawsInPlace() {
+  HANDLE in = StdHandle(0);
+  DWORD mode = 0;
+  return DrawsInPlace(in != nullptr && ::GetConsoleMode(in, &mode) != 0, IsTerminal(1));
+}
+
+errors::Status RunTerminalLoop(Model& model, Wakeup* wakeup) {
   HANDLE in = StdHandle(0);
   HANDLE out = StdHandle(1);
   // Without standard input there are no keys.
@@ -341,9 +385,9 @@ errors::Status RunTerminalLoop(Model& model) {
   LoopCore loop(
       model, [out](std::string_view bytes) { return out != nullptr && writeAll(out, bytes); },
       [] { return SystemMessage(::GetLastError()); }, control, false);
-  if (control) loop.SetHeight(consoleSize().height);
+  if (control) tellSize(loop);
   KeyBytes keyBytes;
-  StreamInput stream(in);
+  StreamInput stream(in, wakeup);
 
   bool endOfInput = false;
   while (!loop.Done() && !endOfInput) {
@@ -351,7 +395,7 @@ errors::Status RunTerminalLoop(Model& model) {
     const int waitMs = loop.InputTimeoutMs();
     const DWORD timeout = waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs);
     if (inConsole) {
-      if (errors::Status st = readConsole(loop, in, keyBytes, timeout); !st.ok()) return loop.Fail(st.error());
+      if (errors::Status st = readConsole(loop, in, keyBytes, timeout, wakeup); !st.ok()) return loop.Fail(st.error());
       continue;
     }
     errors::Result<bool> ended = stream.Read(loop, timeout);

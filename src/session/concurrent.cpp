@@ -5,9 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/interrupt.h"
 
 namespace session {
 
@@ -38,7 +41,11 @@ void RunInOrder(size_t count, const std::function<void(size_t)>& task, const std
   std::mutex mutex;
   std::condition_variable finishedOne;
   std::vector<bool> finished(count, false);
+  // The tasks' children are shielded from the terminal as the caller's would be.
+  const bool shield = platform::ShieldChildren();
   auto work = [&] {
+    std::optional<platform::ShieldedChildren> shielded;
+    if (shield) shielded.emplace();
     for (size_t i = next++; i < count; i = next++) {
       task(i);
       {

@@ -14,7 +14,8 @@ inline constexpr size_t kMaxThreads = 4;
 // to kMaxThreads, and calls done(i) on the calling thread in order of i, each as soon as
 // task i and every task before it have ended. Tasks must not touch what another task or
 // done() uses. Without threads (one task, a machine of one core, or none could be
-// started) everything runs on the calling thread.
+// started) everything runs on the calling thread. The children tasks start are shielded
+// from the terminal's interrupts when the caller's would be (platform::ShieldChildren).
 void RunInOrder(size_t count, const std::function<void(size_t)>& task, const std::function<void(size_t)>& done);
 
 }  // namespace session

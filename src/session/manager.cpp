@@ -244,12 +244,16 @@ errors::Result<std::vector<WorktreeInfo>> Manager::Worktrees() {
   return worktrees;
 }
 
-errors::Result<std::vector<SessionInfo>> Manager::ListSessions() {
+errors::Result<std::vector<SessionInfo>> Manager::sessions(bool withDetached) {
   const Facts& facts = listWorktrees();
   if (!facts.worktrees->ok()) return firstError(facts.worktrees->error());
   TRY_ASSIGN(std::string repoName, RepoName());
-  return SessionsFromWorktrees((*facts.worktrees)->Entries(), repoName, resolvedStore());
+  return SessionsFromWorktrees((*facts.worktrees)->Entries(), repoName, resolvedStore(), withDetached);
 }
+
+errors::Result<std::vector<SessionInfo>> Manager::ListSessions() { return sessions(false); }
+
+errors::Result<std::vector<SessionInfo>> Manager::ListSessionsWithDetached() { return sessions(true); }
 
 errors::Result<std::optional<SessionInfo>> Manager::CurrentSession() {
   TRY_ASSIGN(std::vector<SessionInfo> sessions, ListSessions());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "errors/errors.h"
 #include "session/repo_setup.h"
 #include "session/remote_checkout.h"
+#include "session/status.h"
 #include "session/store.h"
 
 namespace platform {
@@ -181,6 +183,9 @@ class Manager {
   errors::Result<std::vector<WorktreeInfo>> Worktrees();
   // The main session, then this repository's sessions.
   errors::Result<std::vector<SessionInfo>> ListSessions();
+  // The same with the worktrees whose HEAD is detached, their Branch empty: a rebase
+  // that stopped detaches HEAD, and the list still shows such a session.
+  errors::Result<std::vector<SessionInfo>> ListSessionsWithDetached();
   // The session whose folder is the manager's folder; nothing when it is in none (a
   // subfolder of a session is not the session). The error is ListSessions'.
   errors::Result<std::optional<SessionInfo>> CurrentSession();
@@ -195,6 +200,22 @@ class Manager {
   // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
   // worktree at `path`, with a text naming the folder and git's commands for it.
   errors::Status CheckNoOperationInProgress(const std::string& path);
+
+  // --- The state of sessions, as the list shows it.
+
+  // The state of each of `sessions`, read side by side: one for-each-ref run for every
+  // branch's upstream and last commit first, then per session one status run and one
+  // count of commits against the main branch, at most kMaxThreads at once. `onEach`
+  // gets each session's state with its place in `sessions` as soon as it is read: from
+  // the reading threads, one call at a time, in no set order. Returns once every state
+  // is in, or once `stop` is requested and the reads under way have ended (the states
+  // not read by then are not delivered); meanwhile no other thread may use the manager.
+  // Fails before any call when the refs cannot be read.
+  errors::Status SessionStatuses(const std::vector<SessionInfo>& sessions,
+                                 const std::function<void(size_t, SessionStatus)>& onEach,
+                                 std::stop_token stop = {});
+  // The same, every state in the order of `sessions`.
+  errors::Result<std::vector<SessionStatus>> SessionStatuses(const std::vector<SessionInfo>& sessions);
 
   // --- Sessions.
 
@@ -363,6 +384,8 @@ class Manager {
   // Removes the session's folder and git's record of it (RemoveSession's removal step).
   errors::Status removeWorktreeFolder(const std::string& mainPath, const std::string& sessionPath,
                                       SessionRemoval& removal);
+  // ListSessions, with the detached worktrees or without them.
+  errors::Result<std::vector<SessionInfo>> sessions(bool withDetached);
   // The worktree list, asked once; nothing when git failed (see Worktrees for why).
   const Facts& listWorktrees();
   // The commit the local branch `branch` is at, as far as the facts asked tell; empty

@@ -43,6 +43,9 @@ struct Manager::Facts {
   // The refs asked of for-each-ref: the main branch's candidates, fanout's targets. Kept
   // across steps: no step of a command changes them.
   std::optional<errors::Result<std::map<std::string, git::RefInfo>>> refs;
+  // Every local and remote-tracking branch with its upstream and last commit's time, for
+  // the states of sessions.
+  std::optional<errors::Result<std::map<std::string, git::BranchRef>>> branchRefs;
   // What each fanout target's rebase touches, by folder, from its checks.
   std::map<std::string, git::RebaseFootprint> footprints;
 
@@ -53,6 +56,7 @@ struct Manager::Facts {
     currentBranch.reset();
     idle.clear();
     changes.clear();
+    branchRefs.reset();
   }
 };
 

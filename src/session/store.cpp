@@ -183,14 +183,15 @@ std::string ChooseRepositoryFolder(std::string_view store, std::string_view repo
 }
 
 std::vector<SessionInfo> SessionsFromWorktrees(const std::vector<git::Worktree>& worktrees,
-                                               std::string_view repoName, std::string_view resolvedStore) {
+                                               std::string_view repoName, std::string_view resolvedStore,
+                                               bool withDetached) {
   std::vector<SessionInfo> sessions;
   if (worktrees.empty()) return sessions;
   sessions.reserve(worktrees.size());
 
   // git names the main worktree (or the bare repository) first, wherever it lies.
   const git::Worktree& main = worktrees.front();
-  if (!main.Bare && !main.Branch.empty()) {
+  if (!main.Bare && (!main.Branch.empty() || withDetached)) {
     sessions.push_back({std::string(kMainSessionName), std::string(main.Branch), std::string(main.Path)});
   }
 
@@ -198,7 +199,7 @@ std::vector<SessionInfo> SessionsFromWorktrees(const std::vector<git::Worktree>&
   if (std::string_view legacy = lastElement(main.Path); !main.Bare && legacy != repoName) names.push_back(legacy);
   for (size_t i = 1; i < worktrees.size(); ++i) {
     const git::Worktree& wt = worktrees[i];
-    if (wt.Branch.empty()) continue;
+    if (wt.Branch.empty() && !withDetached) continue;
     if (!inRepositoryStore(wt.Path, names) && !inResolvedStore(wt.Path, resolvedStore, names)) continue;
     // The session's name is the last element, trailing separators ignored.
     sessions.push_back({std::string(lastElement(wt.Path)), std::string(wt.Branch), std::string(wt.Path)});

@@ -72,8 +72,11 @@ std::string ChooseRepositoryFolder(std::string_view store, std::string_view repo
 // or under `resolvedStore`, the store with its links resolved, which is how git records
 // a store reached through a link. The folder named after the main folder's last element
 // counts too, where sessions were kept before repository names took ".git" endings off.
+// With `withDetached`, entries whose HEAD is detached (a rebase stopped there detaches
+// it) count as well, their Branch empty.
 std::vector<SessionInfo> SessionsFromWorktrees(const std::vector<git::Worktree>& worktrees,
-                                               std::string_view repoName, std::string_view resolvedStore = {});
+                                               std::string_view repoName, std::string_view resolvedStore = {},
+                                               bool withDetached = false);
 
 // The repository's main folder as the worktree list tells it: the first entry, which git
 // always gives for the main worktree. Nothing when the list is empty or starts with a

@@ -75,7 +75,8 @@ const std::string kSwitchUsage = R"(Usage:
   tandrel switch <session> [flags]
 
 Flags:
-  -h, --help   help for switch
+  -h, --help         help for switch
+      --print-path   print only the session's folder, and move nothing
 )";
 
 const std::string kWorkUsage = R"(Usage:
@@ -237,7 +238,22 @@ Flags:
 )",
        "",
        0},
-      {{"list", "-h"}, simple("list", "List and switch to sessions interactively"), "", 0},
+      {{"list", "-h"},
+       "List and switch to sessions interactively\n\n"
+       "With --json, print every session's state as one JSON document instead, for scripts:\n"
+       "{\"version\": 1, \"sessions\": [...]}, each session an object with name, branch, path,\n"
+       "main, head, upstream, ahead, behind, upstream_ahead, upstream_behind, upstream_gone,\n"
+       "staged, modified, untracked, conflicted, operation, missing and last_commit. Nothing is\n"
+       "asked and the shell does not move.\n\n"
+       "Each row gains the session's state after its name and branch as it is read. Keys:\n"
+       "up/down or j/k move, PgUp/PgDn a page, Home/End to the first and last row, Enter or\n"
+       "space choose, q or Esc leave. / starts a filter: typed text keeps the sessions whose\n"
+       "name or branch holds it, in any case; Backspace edits, Esc clears the filter, Enter\n"
+       "chooses the highlighted row.\n\n"
+       "Usage:\n  tandrel list [flags]\n\nFlags:\n  -h, --help   help for list\n"
+       "      --json   print every session's state as JSON, and move nothing\n",
+       "",
+       0},
       {{"info", "-h"}, simple("info", "Show tandrel configuration and paths"), "", 0},
       {{"pr", "-h"}, simple("pr", "Create a pull request for the current session"), "", 0},
       {{"version", "-h"},
@@ -246,7 +262,9 @@ Flags:
        0},
       {{"switch", "-h"},
        "Switch to a specific session by name.\n\nThe session name can be a partial match or the full name.\n"
-       "If multiple sessions match, the first one is selected.\n\n" +
+       "If multiple sessions match, the first one is selected.\n\n"
+       "With --print-path, print only the session's folder and move nothing, for scripts:\n"
+       "cd \"$(tandrel switch --print-path my-feature)\"\n\n" +
            kSwitchUsage,
        "",
        0},

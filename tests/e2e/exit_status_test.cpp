@@ -59,7 +59,8 @@ const std::string kNoSuchSession =
     "✗ Session 'nosuch' not found\nAvailable sessions:\n  main (main)\n  alpha (feature/alpha)\n";
 const std::string kList =
     "📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n"
-    "↑/↓/j/k: navigate • enter/space: select • q/esc: quit\n";
+    "↑/↓/j/k: navigate • enter/space: select • q/esc: quit\n"
+    "/: filter • pgup/pgdn: page • home/end: first/last\n";
 const std::string kCleanupMenu =
     "🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. alpha (feature/alpha)\n\nEnter number (or q to quit): ";
 

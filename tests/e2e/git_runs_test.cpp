@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/pty.h"
 #include "support/worktrees.h"
 
 namespace {
@@ -55,6 +57,40 @@ TEST_F(Plans, SessionListsAreOneRun) {
   EXPECT_EQ(runs({"work", "--", "true"}, repo.path(), "\n"), Runs{kList});
   EXPECT_EQ(runs({"__complete", "switch", ""}, repo.path()), Runs{kList});
   EXPECT_EQ(runs({"__complete", "rebase", ""}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"switch", "--print-path", "one"}, repo.path()), Runs{kList});
+}
+
+// Every session's state: one run for the refs (upstreams, dates, the main branch), then
+// per worktree its status and its commits against the main branch. A detached HEAD's
+// commit time is asked of it alone; a session whose folder is gone is asked nothing.
+TEST_F(Plans, ListJson) {
+  const std::string refs =
+      "for-each-ref --format=%(refname)%00%(symref)%00%(upstream)%00%(upstream:short)%00%(committerdate:unix) "
+      "refs/heads/ refs/remotes/";
+  const std::string status = "status --porcelain=v2 -z --branch";
+  const std::string counts = "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --";
+  EXPECT_EQ(runs({"list", "--json"}, repo.path()), sorted({kList, refs, status, status, counts, counts}));
+
+  // On a terminal the list reads the same states while it is shown.
+  git.Take();
+  {
+    testing_support::PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    EXPECT_TRUE(p.WaitFor("\x1b[1;38;5;202m→ main (main)\x1b[0m  \x1b[38;5;241m")) << p.Output();
+    EXPECT_TRUE(p.WaitFor("  one (feature/one)  \x1b[38;5;241m")) << p.Output();
+    p.Write("q");
+    EXPECT_EQ(p.Wait(), 0);
+  }
+  Runs shown = git.Take();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, sorted({kList, refs, status, status, counts, counts}));
+
+  std::string two = NewSession("two");
+  std::string head = repo.Git({"rev-parse", "HEAD"}, two);
+  repo.Git({"switch", "-q", "--detach"}, two);
+  std::filesystem::remove_all(one);
+  EXPECT_EQ(runs({"list", "--json"}, repo.path()),
+            sorted({kList, refs, status, status, counts, counts,
+                    "log -1 --format=%ct --end-of-options " + head + " --"}));
 }
 
 // The worktree list names the main folder, the repository's name and the worktrees in

@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -20,6 +21,8 @@ using testing_support::TestEnv;
 
 constexpr const char* kRestore = "\x1b[?2004l\x1b[?7h\x1b[?25h";
 constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+// The list's last line: a list drawn to here is whole.
+constexpr const char* kMoreHelp = "/: filter • pgup/pgdn: page • home/end: first/last";
 
 struct Session {
   std::string name;
@@ -63,19 +66,22 @@ TEST_F(ListTest, DrawsStyledChoosesAndHandsOff) {
       "\x1b[1;38;5;205m📂 Select session to switch to:\x1b[0m\x1b[K\r\n\x1b[K\r\n"
       "\x1b[1;38;5;202m→ main (main)\x1b[0m\x1b[K\r\n"
       "  {} ({})\x1b[K\r\n\x1b[K\r\n"
+      "\x1b[38;5;241m{}\x1b[0m\x1b[K\r\n"
       "\x1b[38;5;241m{}\x1b[0m\x1b[K\x1b[J",
-      rows[1].name, rows[1].branch, kHelp);
-  EXPECT_EQ(p.Output(), first);
+      rows[1].name, rows[1].branch, kHelp, kMoreHelp);
+  // The first drawing holds names and branches only; the states come after it.
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+  EXPECT_EQ(p.Output().substr(0, first.size()), first);
   EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
 
   p.Write("j");
   ASSERT_TRUE(p.WaitFor("\x1b[1;38;5;202m→ alpha (feature/alpha)\x1b[0m")) << p.Output();
-  EXPECT_NE(p.Output().find("  main (main)\x1b[K"), std::string::npos);
+  EXPECT_NE(p.Output().find("\r\n  main (main)"), std::string::npos);
   p.Write("\r");
   ASSERT_EQ(p.Wait(), 0);
   std::string out = p.Output();
   std::string end = fmt::format(
-      "\r\x1b[5A\x1b[J{}"
+      "\r\x1b[6A\x1b[J{}"
       "\x1b[32m✓ Switched to session: alpha\r\n\x1b[0m"
       "Branch: feature/alpha\r\n"
       "Location: {}\r\n"
@@ -126,7 +132,7 @@ TEST_F(ListTest, LeavingPrintsNothing) {
     p.Write(key);
     ASSERT_EQ(p.Wait(), 0);
     // The list is cleared, the terminal restored, and nothing follows.
-    std::string end = std::string("\r\x1b[5A\x1b[J") + kRestore;
+    std::string end = std::string("\r\x1b[6A\x1b[J") + kRestore;
     EXPECT_EQ(p.Output().substr(p.Output().size() - end.size()), end) << p.Output();
     expectRestored(p);
   }
@@ -138,16 +144,17 @@ TEST_F(ListTest, OnlyTheMainSession) {
   e.Set("TANDREL_SHELL_WRAPPER", "1");
   auto r = e.Tandrel({"list", "ignored", "words"}, repo.path(), "\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, fmt::format("📂 Select session to switch to:\n\n→ main (main)\n\n{}\n"
+  EXPECT_EQ(r.out, fmt::format("📂 Select session to switch to:\n\n→ main (main)\n\n{}\n{}\n"
                                "✓ Switched to session: main\nBranch: main\nLocation: {}\n\ncd {}\n",
-                               kHelp, repo.path(), repo.path()));
+                               kHelp, kMoreHelp, repo.path(), repo.path()));
 }
 
 // Keys from a pipe: read as they come, nothing drawn but the list itself.
 TEST_F(ListTest, KeysFromAPipe) {
   addSessions({"alpha"});
   std::string list =
-      fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}", kHelp);
+      fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}\n{}", kHelp,
+                  kMoreHelp);
   // All keys are there at once: they are handled before the list would be drawn again.
   auto r = env.Tandrel({"list"}, repo.path(), "j\n");
   EXPECT_EQ(r.status, 0);
@@ -199,9 +206,10 @@ TEST_F(ListTest, LongListInASmallTerminal) {
   env.Set("TANDREL_SHELL_WRAPPER", "1");
   PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path(), PtyOptions{10, 40, false});
   ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
-  // Ten rows: heading, empty line, six sessions, empty line, help.
-  EXPECT_NE(p.Output().find(fmt::format("  {} (", rows[5].name)), std::string::npos);
-  EXPECT_EQ(p.Output().find(fmt::format("  {} (", rows[6].name)), std::string::npos);
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+  // Ten rows: heading, empty line, five sessions, empty line, two lines of help.
+  EXPECT_NE(p.Output().find(fmt::format("  {} (", rows[4].name)), std::string::npos);
+  EXPECT_EQ(p.Output().find(fmt::format("  {} (", rows[5].name)), std::string::npos);
   for (int i = 0; i < 20; ++i) {
     p.Write("j");
     ASSERT_TRUE(p.WaitFor(fmt::format("→ {} (", rows[static_cast<size_t>(i + 1)].name))) << p.Output();
@@ -209,14 +217,15 @@ TEST_F(ListTest, LongListInASmallTerminal) {
   p.Write("\r");
   ASSERT_EQ(p.Wait(), 0);
   const std::string& out = p.Output();
-  // Every redraw goes back exactly over the ten lines of the one before.
+  // Every redraw goes back exactly over the ten lines of the one before: one for each
+  // key, and one for each state that came in between.
   std::regex up("\x1b\\[([0-9]+)A");
   int redraws = 0;
   for (auto it = std::sregex_iterator(out.begin(), out.end(), up); it != std::sregex_iterator(); ++it) {
     EXPECT_EQ((*it)[1].str(), "9");
     ++redraws;
   }
-  EXPECT_EQ(redraws, 21);
+  EXPECT_GE(redraws, 21);
   std::string tail = fmt::format("cd {}\r\n", rows[20].path);
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
@@ -297,6 +306,90 @@ TEST_F(ListTest, CtrlZSuspendsUntilFg) {
   EXPECT_EQ(sh.Report().status, 0);
 }
 
+// The filter on a terminal: each write waits for the drawing it causes, and the session
+// chosen last is handed over (none after a quit).
+TEST_F(ListTest, FilterKeys) {
+  addSessions({"alpha", "beta", "jot"});
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+  struct Step {
+    std::string write;
+    std::string drawn;  // empty: the list ends
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::string chosen;  // empty: none
+  } cases[] = {
+      {"match, Enter on a filtered row", {{"/be", "/be\x1b[K"}, {"\r", ""}}, "beta"},
+      {"no match, Esc", {{"/xyz", "no session matches 'xyz'"}, {"\x1b", kMoreHelp}, {"\r", ""}}, "main"},
+      {"Backspace", {{"/zz", "no session matches 'zz'"}, {"\x7f\x7f", "/\x1b[K"}, {"al", "/al\x1b[K"}, {"\r", ""}},
+       "alpha"},
+      {"j typed as text", {{"/j", "/j\x1b[K"}, {"\r", ""}}, "jot"},
+      {"Esc goes back to browsing", {{"/ot", "/ot\x1b[K"}, {"\x1b", kMoreHelp}, {"q", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+    ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+    for (const Step& step : c.steps) {
+      size_t from = p.Output().size();
+      p.Write(step.write);
+      if (!step.drawn.empty()) {
+        ASSERT_TRUE(p.WaitFor(step.drawn, 10000, from)) << p.Output();
+      }
+    }
+    ASSERT_EQ(p.Wait(), 0);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(p.Output().find("✓ Switched"), std::string::npos) << p.Output();
+      continue;
+    }
+    auto s = std::find_if(rows.begin(), rows.end(), [&](const Session& r) { return r.name == c.chosen; });
+    ASSERT_NE(s, rows.end());
+    std::string tail = fmt::format("Location: {}\r\n\r\ncd {}\r\n", s->path, s->path);
+    EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
+  }
+}
+
+// The list is drawn before a slow state comes (git's status in one session waits for the
+// test), keys work meanwhile, the waiting row shows "…" after a while and can be chosen,
+// and its state fills in once it comes.
+TEST_F(ListTest, FirstDrawingComesBeforeASlowState) {
+  addSessions({"alpha", "slow"});
+  const std::string slow = rows[2].name == "slow" ? rows[2].path : rows[1].path;
+  testing_support::WriteFile(slow + "/new.txt", "x\n");
+  testing_support::TempDir side;
+  const std::string gate = side / "gate";
+  testing_support::WriteFile(side / "git",
+                             fmt::format("#!/bin/sh\n"
+                                         "case \"$*\" in *status*)\n"
+                                         "  case \"$PWD $*\" in */slow*) while [ ! -e '{}' ]; do sleep 0.02; done;; esac;;\n"
+                                         "esac\n"
+                                         "exec '{}' \"$@\"\n",
+                                         gate, env.LookPath("git")),
+                             0755);
+  env.PrependPath(side.path());
+  env.Set("TANDREL_SHELL_WRAPPER", "1");
+
+  PtyProcess p(env, {testing_support::TandrelBin(), "list"}, repo.path());
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+  const std::string first = p.Output().substr(0, p.Output().find(kMoreHelp));
+  EXPECT_NE(first.find("\r\n  slow (feature/slow)\x1b[K\r\n"), std::string::npos) << first;
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ alpha (feature/alpha)")) << p.Output();
+  // The others' states come; the slow one's row waits, and says so after a while.
+  ASSERT_TRUE(p.WaitFor("  main (main)  \x1b[38;5;241m0m\x1b[0m")) << p.Output();
+  ASSERT_TRUE(p.WaitFor("  slow (feature/slow)  \x1b[38;5;241m…\x1b[0m")) << p.Output();
+  size_t from = p.Output().size();
+  p.Write(rows[2].name == "slow" ? "j" : "k");
+  ASSERT_TRUE(p.WaitFor("→ slow (feature/slow)\x1b[0m  \x1b[38;5;241m…\x1b[0m", 10000, from)) << p.Output();
+  testing_support::WriteFile(gate, "");
+  ASSERT_TRUE(p.WaitFor("→ slow (feature/slow)\x1b[0m  \x1b[38;5;241m?1 0m\x1b[0m", 10000, from)) << p.Output();
+  p.Write("\r");
+  ASSERT_EQ(p.Wait(), 0);
+  std::string tail = fmt::format("Location: {}\r\n\r\ncd {}\r\n", slow, slow);
+  EXPECT_EQ(p.Output().substr(p.Output().size() - tail.size()), tail) << p.Output();
+}
+
 // A line break in the repository's folder name (and so in every session's path) is read
 // from git's list like any other character: the session is listed, found and removed.
 TEST(ListedWithALineBreak, SessionsOfSuchARepositoryAreFound) {
@@ -308,7 +401,8 @@ TEST(ListedWithALineBreak, SessionsOfSuchARepositoryAreFound) {
 
   auto listed = env.Tandrel({"list"}, repo.path(), "j\n");
   EXPECT_EQ(listed.status, 0);
-  EXPECT_NE(listed.out.find(fmt::format("→ main (main)\n  x (feature/x)\n\n{}\n", kHelp)), std::string::npos)
+  EXPECT_NE(listed.out.find(fmt::format("→ main (main)\n  x (feature/x)\n\n{}\n{}\n", kHelp, kMoreHelp)),
+            std::string::npos)
       << listed.out;
   EXPECT_NE(listed.out.find("✓ Switched to session: x\nBranch: feature/x\nLocation: " + path + "\n"), std::string::npos)
       << listed.out;

@@ -8,6 +8,7 @@
 
 #include "support/harness.h"
 #include "support/fixtures.h"
+#include "support/shells.h"
 
 namespace {
 
@@ -116,6 +117,63 @@ TEST_F(Switch, SessionWhoseFolderIsGoneIsRefused) {
   EXPECT_EQ(r.out, "Delete branch feature/beta? (y/N): ✓ Cleaned up session: beta\n");
   EXPECT_FALSE(testing_support::HasBranch(repo, "feature/beta"));
   EXPECT_EQ(repo.Git({"worktree", "list", "--porcelain"}).find(beta), std::string::npos);
+}
+
+// For scripts: the folder alone on standard output, exact, and nothing moves (no handoff
+// file is written, though the wrapper named one). Every failure leaves standard output
+// empty and ends with 1, its message on standard error.
+TEST_F(Switch, PrintPathPrintsOnlyTheFolder) {
+  TempDir wrapper;
+  const std::string handoff = wrapper / "handoff";
+  testing_support::WriteFile(handoff, "");
+  env.Set("TANDREL_HANDOFF_FILE", handoff);
+  for (const std::string arg : {"beta", "feature/beta", "bet"}) {
+    SCOPED_TRACE(arg);
+    auto r = env.Tandrel({"switch", "--print-path", arg}, repo.path());
+    EXPECT_EQ(r.out, beta + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  EXPECT_EQ(testing_support::ReadFile(handoff), "");
+
+  auto r = env.Tandrel({"switch", "--print-path", "gamma"}, repo.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ Session 'gamma' not found\nAvailable sessions:\n  main (main)\n  alpha (feature/alpha)\n"
+                   "  beta (feature/beta)\n");
+  EXPECT_EQ(r.status, 1);
+
+  std::filesystem::remove_all(beta);
+  r = env.Tandrel({"switch", "--print-path", "beta"}, repo.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ The folder of session beta is gone: " + beta +
+                       "\n  Tip: Remove the session with: tandrel cleanup beta\n");
+  EXPECT_EQ(r.status, 1);
+
+  TempDir plain;
+  r = env.Tandrel({"switch", "--print-path", "beta"}, plain.path());
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✗ Not in a git repository\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// As scripts use it, through the wrapper in real shells: the command substitution takes
+// the folder, and the wrapper, finding no folder handed over, moves nothing by itself.
+TEST_F(Switch, PrintPathInACommandSubstitution) {
+  env.Set("TANDREL_SHELL_WRAPPER", std::nullopt);
+  env.PrependPath(std::filesystem::path(testing_support::TandrelBin()).parent_path().string());
+  for (const std::string shell : {"bash", "zsh", "fish"}) {
+    SCOPED_TRACE(shell);
+    if (!testing_support::ShellInstalled(shell)) continue;
+    const std::string setup = testing_support::WrapperSetupLine(shell, shell);
+    const std::string script =
+        shell == "fish" ? setup + "; cd (tandrel switch --print-path beta); and printf '%s' $PWD"
+                        : setup + "; cd \"$(tandrel switch --print-path beta)\" && printf '%s' \"$PWD\"";
+    auto r = env.Run({shell, shell == "bash" ? "--norc" : shell == "zsh" ? "-f" : "--no-config", "-c", script},
+                     repo.path());
+    EXPECT_EQ(r.out, beta);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(SwitchOutsideRepository, SaysSo) {

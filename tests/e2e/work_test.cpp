@@ -13,6 +13,7 @@ namespace {
 using testing_support::PtyProcess;
 
 constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+constexpr const char* kMoreHelp = "/: filter • pgup/pgdn: page • home/end: first/last";
 
 // A repository "proj" with its main session and one session "alpha" in the store.
 class WorkTest : public testing_support::RepoTest {
@@ -21,7 +22,8 @@ class WorkTest : public testing_support::RepoTest {
 
   // The list as drawn without a terminal, cursor on main, and the line break after it.
   static std::string list() {
-    return fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}\n", kHelp);
+    return fmt::format("📂 Select session to switch to:\n\n→ main (main)\n  alpha (feature/alpha)\n\n{}\n{}\n", kHelp,
+                       kMoreHelp);
   }
 
   std::string alpha;

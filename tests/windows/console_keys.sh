@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The interactive list on a Windows console: tandrel.exe runs under Wine on a
 # pseudo-terminal (through script), whose keys Wine's console hands over as console
-# input records. Keys are taken as they are typed (no Enter needed), arrows arrive as
-# keys, ctrl+c leaves without a choice, and the chosen session goes to the wrapper.
+# input records. Keys are taken as they are typed (no Enter needed), arrows, Home, End
+# and the page keys arrive as keys, the filter takes typed text, ctrl+c leaves without a
+# choice, and the chosen session goes to the wrapper.
 # Keys from a Linux pipe, which Wine hands over as a pipe that cannot be peeked at,
 # choose too.
 # Usage: console_keys.sh <tandrel.exe> <wine runner> <folder of the git.exe stand-in>
@@ -75,6 +76,15 @@ expect_choice "j, enter" 'j\r' "$alpha"
 expect_choice "down arrow, space" '\033[B ' "$alpha"
 expect_choice "down, up, enter" '\033[B\033[A\r' "$work/shop"
 expect_choice "ctrl+c" '\003' ""
+# The page and end keys, which the console hands over as virtual keys.
+expect_choice "End, enter" '\033[F\r' "$alpha"
+expect_choice "End, Home, enter" '\033[F\033[H\r' "$work/shop"
+expect_choice "PgDn, enter" '\033[6~\r' "$alpha"
+expect_choice "PgDn, PgUp, enter" '\033[6~\033[5~\r' "$work/shop"
+# The filter: typed text narrows the list (j and q are text), Backspace edits.
+expect_choice "/l, enter" '/l\r' "$alpha"
+expect_choice "/lx, backspace, enter" '/lx\177\r' "$alpha"
+expect_choice "/jq, two backspaces, enter" '/jq\177\177\r' "$work/shop"
 
 : >"$work/handoff"
 printf 'j\n' | "$wine" "$exe" list >"$work/typescript" && status=0 || status=$?
@@ -85,4 +95,4 @@ if [ "$(cat "$work/handoff")" != "Z:$alpha" ] || [ "$status" != 0 ]; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "5 cases: keys from the console and from a pipe choose as they should"
+echo "12 cases: keys from the console and from a pipe choose as they should"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 
 const std::string kPrompt = "🚀 What are you working on? ";
 const std::string kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+const std::string kMoreHelp = "/: filter • pgup/pgdn: page • home/end: first/last";
 
 bool exists(const std::string& path) { return fs::exists(fs::path(std::u8string(path.begin(), path.end()))); }
 
@@ -43,7 +46,7 @@ std::string asGitLists(std::string path) {
 std::string selector(const std::vector<std::string>& rows) {
   std::string out = "📂 Select session to switch to:\n\n";
   for (const std::string& row : rows) out += row + "\n";
-  return out + "\n" + kHelp + "\n";
+  return out + "\n" + kHelp + "\n" + kMoreHelp + "\n";
 }
 
 // The test environment with git.exe first on PATH, and under the wrapper.
@@ -169,6 +172,44 @@ TEST_F(WindowsSessions, ListTakesKeysFromAPipe) {
   EXPECT_EQ(r.out, selector({"→ main (main)", "  alpha (feature/alpha)"}) +
                        "✓ Switched to session: alpha\nBranch: feature/alpha\nLocation: " + alpha + "\n\ncd " + alpha +
                        "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Every session's state for scripts: the paths as Git for Windows lists them, the
+// operation read from the session's own git folder, the document read by a real parser;
+// and switch --print-path, the folder alone.
+TEST_F(WindowsSessions, ListJsonAndPrintPath) {
+  const std::string alphaFolder = AddSession(env, repo, "alpha", "feature/alpha");
+  const std::string alpha = asGitLists(alphaFolder);
+  testing_support::WriteFile(alphaFolder + "\\new.txt", "x");
+  testing_support::WriteFile(alphaFolder + "\\notes.txt", "x");
+  env.Git(alphaFolder, {"add", "new.txt"});
+  const std::string gitDir = env.Git(alphaFolder, {"rev-parse", "--path-format=absolute", "--git-dir"});
+  testing_support::WriteFile(gitDir + "/MERGE_HEAD", env.Git(alphaFolder, {"rev-parse", "HEAD"}) + "\n");
+
+  auto r = env.Tandrel({"list", "--json"}, repo.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["version"], 1);
+  ASSERT_EQ(doc["sessions"].size(), 2u) << r.out;
+  const nlohmann::json& main = doc["sessions"][0];
+  EXPECT_EQ(main["name"], "main");
+  EXPECT_EQ(main["path"], asGitLists(repo.path()));
+  EXPECT_EQ(main["main"], true);
+  const nlohmann::json& session = doc["sessions"][1];
+  EXPECT_EQ(session["name"], "alpha");
+  EXPECT_EQ(session["branch"], "feature/alpha");
+  EXPECT_EQ(session["path"], alpha);
+  EXPECT_EQ(session["staged"], 1);
+  EXPECT_EQ(session["untracked"], 1);
+  EXPECT_EQ(session["operation"], "merge");
+  EXPECT_EQ(session["upstream"], nullptr);
+  EXPECT_TRUE(std::string(session["last_commit"]).ends_with("Z"));
+
+  r = env.Tandrel({"switch", "--print-path", "alpha"}, repo.path());
+  EXPECT_EQ(r.out, alpha + "\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -31,6 +31,9 @@ TEST(KeyDecoder, NamesKeys) {
       {"\x1b[1;3A", {"alt+up"}},
       {"\x1b[1;5B", {"ctrl+down"}},
       {"\x1b[5~\x1b[3;2~", {"pgup", "shift+delete"}},
+      // Home, End and the page keys in the forms terminals send (xterm, rxvt, linux console).
+      {"\x1b[H\x1b[F\x1bOH\x1bOF", {"home", "end", "home", "end"}},
+      {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[6~", {"home", "end", "home", "end", "pgdown"}},
       {"\x1bk", {"alt+k"}},
       {"\x1bQ", {"alt+Q"}},
       {"\x1b\x1b[A", {"alt+up"}},

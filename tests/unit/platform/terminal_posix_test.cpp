@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/terminal.h"
 #include "support/pty.h"
+#include "ui/live_selector.h"
 #include "ui/selector.h"
 
 namespace {
@@ -47,6 +49,8 @@ int runSelector(int count) {
 constexpr const char* kSetup = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 constexpr const char* kRestore = "\x1b[?2004l\x1b[?7h\x1b[?25h";
 constexpr const char* kHelp = "↑/↓/j/k: navigate • enter/space: select • q/esc: quit";
+// The last line of the list: a view drawn to here is whole.
+constexpr const char* kMoreHelp = "/: filter • pgup/pgdn: page • home/end: first/last";
 
 // One drawing of the list of two sessions with the cursor on `row`.
 std::string frame(int row) {
@@ -56,6 +60,8 @@ std::string frame(int row) {
   out += row == 1 ? "→ " : "  ";
   out += "s1 (b1)\x1b[K\r\n\x1b[K\r\n";
   out += kHelp;
+  out += "\x1b[K\r\n";
+  out += kMoreHelp;
   out += "\x1b[K\x1b[J";
   return out;
 }
@@ -79,14 +85,14 @@ void expectCooked(const PtyProcess& p) {
 
 TEST(TerminalLoop, DrawsMovesChoosesAndClearsInPlace) {
   PtyProcess p([] { return runSelector(2); }, PtyOptions{});
-  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
   // Raw while the list is up.
   EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
   p.Write("j");
   ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
   p.Write("\r");
   ASSERT_EQ(p.Wait(), 0);
-  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[5A", frame(1), "\r\x1b[5A\x1b[J", kRestore,
+  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[6A", frame(1), "\r\x1b[6A\x1b[J", kRestore,
                              "result: selected=s1\r\n"}));
   expectCooked(p);
 }
@@ -107,7 +113,7 @@ TEST(TerminalLoop, QuitKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyProcess p([] { return runSelector(2); }, PtyOptions{});
-    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
     p.Write(c.keys);
     ASSERT_TRUE(p.WaitFor(c.result + "\r\n")) << p.Output();
     EXPECT_EQ(p.Wait(), 0);
@@ -118,7 +124,7 @@ TEST(TerminalLoop, QuitKeys) {
 // A paste whose end marker never comes takes keys only until it falls silent.
 TEST(TerminalLoop, SilenceEndsAPasteWhoseEndNeverComes) {
   PtyProcess p([] { return runSelector(2); }, PtyOptions{});
-  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
   p.Write("\x1b[200~pasted");
   // A key that comes before the silence is still part of the paste; the next one, after
   // a second of waiting for the move, is read as a key.
@@ -142,22 +148,22 @@ TEST(TerminalLoop, SignalsRestoreTheTerminalAndReportAnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     PtyProcess p([] { return runSelector(2); }, PtyOptions{});
-    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
     ::kill(p.Pid(), c.sig);
     ASSERT_TRUE(p.WaitFor(cat({"result: error=interrupted by signal: ", c.text, "\r\n"}))) << p.Output();
     EXPECT_EQ(p.Wait(), 0);
     // The list is cleared and the cursor shown again.
-    EXPECT_NE(p.Output().find(cat({"\r\x1b[5A\x1b[J", kRestore})), std::string::npos) << p.Output();
+    EXPECT_NE(p.Output().find(cat({"\r\x1b[6A\x1b[J", kRestore})), std::string::npos) << p.Output();
     expectCooked(p);
   }
 }
 
 TEST(TerminalLoop, RedrawsForTheNewSizeOnResize) {
   PtyProcess p([] { return runSelector(10); }, PtyOptions{8, 80, false});
-  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
-  // Eight rows: four sessions between heading and help.
-  EXPECT_NE(p.Output().find("  s3 (b3)"), std::string::npos);
-  EXPECT_EQ(p.Output().find("  s4 (b4)"), std::string::npos);
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
+  // Eight rows: three sessions between heading and help.
+  EXPECT_NE(p.Output().find("  s2 (b2)"), std::string::npos);
+  EXPECT_EQ(p.Output().find("  s3 (b3)"), std::string::npos);
   size_t before = p.Output().size();
   p.Resize(20, 80);
   ::kill(p.Pid(), SIGWINCH);  // the pty tells the foreground group only
@@ -170,13 +176,13 @@ TEST(TerminalLoop, RedrawsForTheNewSizeOnResize) {
 
 TEST(TerminalLoop, DrawsThroughAPipeWhenKeysComeFromTheTerminal) {
   PtyProcess p([] { return runSelector(2); }, PtyOptions{24, 80, true});
-  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
   EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO), 0u);
   p.Write("j");
   ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
   p.Write(" ");
   ASSERT_EQ(p.Wait(), 0);
-  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[5A", frame(1), "\r\x1b[5A\x1b[J", kRestore}));
+  EXPECT_EQ(p.Output(), cat({kSetup, "\r", frame(0), "\r\x1b[6A", frame(1), "\r\x1b[6A\x1b[J", kRestore}));
   EXPECT_NE(p.TerminalOutput().find("result: selected=s1"), std::string::npos) << p.TerminalOutput();
   expectCooked(p);
 }
@@ -189,7 +195,7 @@ TEST(TerminalLoop, DumbTerminalGetsPlainViews) {
         return runSelector(2);
       },
       PtyOptions{});
-  ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+  ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
   EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO), 0u);
   p.Write("j");
   ASSERT_TRUE(p.WaitFor("→ s1")) << p.Output();
@@ -197,7 +203,36 @@ TEST(TerminalLoop, DumbTerminalGetsPlainViews) {
   ASSERT_EQ(p.Wait(), 0);
   std::string plain0 = "📂 Select session to switch to:\r\n\r\n→ s0 (b0)\r\n  s1 (b1)\r\n\r\n";
   std::string plain1 = "📂 Select session to switch to:\r\n\r\n  s0 (b0)\r\n→ s1 (b1)\r\n\r\n";
-  EXPECT_EQ(p.Output(), cat({plain0, kHelp, "\r\n", plain1, kHelp, "\r\n", "result: selected=s1\r\n"}));
+  EXPECT_EQ(p.Output(), cat({plain0, kHelp, "\r\n", kMoreHelp, "\r\n", plain1, kHelp, "\r\n", kMoreHelp, "\r\n",
+                             "result: selected=s1\r\n"}));
+  expectCooked(p);
+}
+
+// States handed over from another thread are drawn as they come, with no key pressed,
+// and keys go on working meanwhile.
+TEST(TerminalLoop, WakeUpsFromAnotherThreadRedraw) {
+  PtyProcess p(
+      [] {
+        PlainSelector model(sessions(2));
+        ui::StateInbox inbox;
+        ui::LiveSelector live(model, inbox);
+        std::thread worker([&inbox] {
+          inbox.Post(1, "~1");
+          inbox.PostWaiting();
+        });
+        errors::Status st = platform::RunTerminalLoop(live, &inbox.Wakeup());
+        worker.join();
+        std::string line = fmt::format("result: {} {}\n", st.ok(), model.GetSelected().value_or(9));
+        (void)!::write(2, line.data(), line.size());
+        return 0;
+      },
+      PtyOptions{});
+  ASSERT_TRUE(p.WaitFor("→ s0 (b0)  …\x1b[K\r\n  s1 (b1)  ~1\x1b[K")) << p.Output();
+  p.Write("j");
+  ASSERT_TRUE(p.WaitFor("→ s1 (b1)  ~1\x1b[K")) << p.Output();
+  p.Write("\r");
+  ASSERT_TRUE(p.WaitFor("result: true 1\r\n")) << p.Output();
+  EXPECT_EQ(p.Wait(), 0);
   expectCooked(p);
 }
 
@@ -253,7 +288,7 @@ TEST(TerminalLoop, StopAndContinue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyProcess p(jobControlShell, PtyOptions{});
-    ASSERT_TRUE(p.WaitFor(kHelp)) << p.Output();
+    ASSERT_TRUE(p.WaitFor(kMoreHelp)) << p.Output();
     size_t at = p.Output().find("job ");
     ASSERT_NE(at, std::string::npos) << p.Output();
     pid_t job = std::atoi(p.Output().c_str() + at + 4);
@@ -266,7 +301,7 @@ TEST(TerminalLoop, StopAndContinue) {
     }
     ASSERT_TRUE(p.WaitFor("stopped")) << p.Output();
     if (c.restored) {
-      EXPECT_NE(p.Output().find(cat({kHelp, "\x1b[K\x1b[J\r\x1b[5A\x1b[J", kRestore, "stopped\r\n"})),
+      EXPECT_NE(p.Output().find(cat({kMoreHelp, "\x1b[K\x1b[J\r\x1b[6A\x1b[J", kRestore, "stopped\r\n"})),
                 std::string::npos)
           << p.Output();
       expectCooked(p);
@@ -276,7 +311,7 @@ TEST(TerminalLoop, StopAndContinue) {
     ASSERT_TRUE(p.WaitFor(cat({"stopped", c.afterStopped, kSetup, "\r", frame(0)}))) << p.Output();
     EXPECT_EQ(p.Termios().c_lflag & (ICANON | ECHO | ISIG), 0u);
     p.Write("j");
-    ASSERT_TRUE(p.WaitFor(cat({"\r\x1b[5A", frame(1)}))) << p.Output();
+    ASSERT_TRUE(p.WaitFor(cat({"\r\x1b[6A", frame(1)}))) << p.Output();
     p.Write("\r");
     ASSERT_TRUE(p.WaitFor("result: selected=s1\r\n")) << p.Output();
     EXPECT_EQ(p.Wait(), 0);

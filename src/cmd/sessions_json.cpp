@@ -36,6 +36,7 @@ Json sessionObject(const session::SessionStatus& s) {
   o["operation"] = orNull(s.Operation);
   o["missing"] = s.Missing;
   o["last_commit"] = s.LastCommit ? Json(IsoTimeUtc(*s.LastCommit)) : Json();
+  o["setup_incomplete"] = s.SetupIncomplete;
   return o;
 }
 

@@ -14,6 +14,7 @@
 #include "session/concurrent.h"
 #include "session/manager.h"
 #include "session/manager_facts.h"
+#include "session/setup_marker.h"
 
 namespace session {
 
@@ -43,6 +44,7 @@ void readWorktree(SessionStatus& status, const std::string& baseRef) {
   }
   // A session's folder is the top of its worktree, whose .git names its own git folder.
   const std::string gitDir = git::ReadOwnGitDir(status.Path);
+  status.SetupIncomplete = IsSetupIncomplete(status.Path);
   auto failed = [&](const errors::Error& err) {
     if (!status.error) {
       status.error = errors::Error(fmt::format("failed to read the state of {}: {}", status.Path, err.Message()), err);

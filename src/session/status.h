@@ -47,7 +47,7 @@ struct SessionStatus {
   // When the last commit (HEAD's) was made, in seconds since 1970 (UTC); nothing when
   // there is no commit.
   std::optional<std::int64_t> LastCommit;
-  // The per-repository setup of a new session did not finish there. Not read yet: false.
+  // The per-repository setup of the session did not finish there (its mark is set).
   bool SetupIncomplete = false;
 
   // Why part of the state could not be read; what was read is kept.

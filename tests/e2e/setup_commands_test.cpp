@@ -2,6 +2,8 @@
 // in, trust, a command that fails (the session kept and marked until `tandrel setup`
 // completes it), an interrupt while one runs, and teardown before cleanup removes.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <unistd.h>
 
@@ -110,6 +112,18 @@ TEST_F(SetupCommands, FailureKeepsTheSessionMarkedUntilSetupSucceeds) {
       "⚠️  Setup stopped: 'exit 3' exited with status 3\n  Run it again with: tandrel setup fix-build\n";
   auto switched = env.Tandrel({"switch", "fix-build"}, repo.path());
   EXPECT_TRUE(contains(switched.out, "Location: " + session + "\n" + warning)) << switched.out;
+  // The list tells the mark too, for scripts as on the screen.
+  auto setupIncomplete = [&]() {
+    auto listed = env.Tandrel({"list", "--json"}, repo.path());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const nlohmann::json document = nlohmann::json::parse(listed.out);
+    for (const nlohmann::json& s : document["sessions"]) {
+      if (s["name"] == "fix-build") return s["setup_incomplete"].get<bool>();
+    }
+    ADD_FAILURE() << listed.out;
+    return false;
+  };
+  EXPECT_TRUE(setupIncomplete());
 
   // Still failing: the run fails, and the mark stays.
   auto again = env.Tandrel({"setup", "fix-build"}, repo.path());
@@ -126,6 +140,7 @@ TEST_F(SetupCommands, FailureKeepsTheSessionMarkedUntilSetupSucceeds) {
       << fixed.out;
   EXPECT_EQ(ReadFile(session + "/.env"), "KEY=1\n");
   EXPECT_FALSE(contains(env.Tandrel({"switch", "fix-build"}, repo.path()).out, "Setup stopped"));
+  EXPECT_FALSE(setupIncomplete());
 }
 
 // The main worktree is where sessions copy from: setup refuses it, whether named or

@@ -17,6 +17,7 @@ TEST(SessionsJson, Shape) {
   full.Staged = 5, full.Modified = 6, full.Untracked = 7, full.Conflicted = 8;
   full.Operation = "cherry-pick";
   full.LastCommit = 1767598500;
+  full.SetupIncomplete = true;
   session::SessionStatus detached;
   detached.Name = "main";
   detached.Path = "/src/proj";
@@ -44,7 +45,8 @@ TEST(SessionsJson, Shape) {
       "conflicted": 8,
       "operation": "cherry-pick",
       "missing": false,
-      "last_commit": "2026-01-05T07:35:00Z"
+      "last_commit": "2026-01-05T07:35:00Z",
+      "setup_incomplete": true
     },
     {
       "name": "main",
@@ -64,7 +66,8 @@ TEST(SessionsJson, Shape) {
       "conflicted": 0,
       "operation": null,
       "missing": true,
-      "last_commit": null
+      "last_commit": null,
+      "setup_incomplete": false
     }
   ]
 }

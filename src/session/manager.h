@@ -66,6 +66,7 @@ struct HookFailure {
 };
 
 struct WorktreeLock;
+struct FinishedSession;
 
 // One worktree of the repository, a session or not.
 struct WorktreeInfo {
@@ -188,6 +189,11 @@ class Manager {
   // interrupt never stops git's removal halfway; a removal an earlier run left halfway is
   // finished, what was left of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // The sessions whose work is finished (finished.h), in list order, each with its first
+  // reason; sessions with no commits of their own among them, as Empty. Never the main
+  // worktree, a detached session, or one on the main branch. Costs a few git runs for
+  // all, and one (two when the merge conflicts) for each branch not plainly merged.
+  errors::Result<std::vector<FinishedSession>> FindFinishedSessions();
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
   // one it switched to. The word is only ever taken as a branch.
   errors::Result<std::string> SwitchToMainBranch();

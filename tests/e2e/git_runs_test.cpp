@@ -162,3 +162,40 @@ TEST_F(Plans, FanoutChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Finding finished sessions: the list, one run for the main branch and the sessions'
+// upstreams, one for the branches merged into main (and main's tree), one for the
+// reflogs of those (moved, or never), and one merge for each branch that is not merged.
+// The upstreams are asked only when a branch has one; each finished session's work once.
+TEST_F(Plans, CleanupMergedFindsFinishedSessions) {
+  const std::string work = "status --porcelain --untracked-files=normal --ignore-submodules=all";
+  const std::string reflogs = "log -g --format=%gD%x00%H --end-of-options refs/heads/feature/one --";
+  // The sessions' branches as full names, in git's list order.
+  auto branches = [&] {
+    std::string names;
+    for (const auto& wt : testing_support::ListWorktrees(repo)) {
+      if (wt.path != repo.path()) names += " refs/heads/" + wt.branch;
+    }
+    return names;
+  };
+  auto refs = [&] {
+    return "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD refs/heads/main "
+           "refs/heads/master" +
+           branches();
+  };
+  auto merged = [&] {
+    return "for-each-ref --merged=refs/heads/main --format=%(refname)%00%(tree) refs/heads/main" + branches();
+  };
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()), sorted({kList, refs(), merged(), reflogs, work}));
+
+  std::string two = NewSession("two");
+  repo.Write("two.txt", "two\n", two);
+  repo.Commit("work in two", two);
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()),
+            sorted({kList, refs(), merged(), reflogs,
+                    "merge-tree --write-tree --no-messages --name-only refs/heads/main refs/heads/feature/two", work}));
+}
+
+}  // namespace

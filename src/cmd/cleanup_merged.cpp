@@ -139,14 +139,16 @@ void cleanupFinishedSessions(session::Manager& manager, bool dryRun, bool includ
     }
     printKeptWork(s.Name, s.Branch, removal);
     // An interrupt, or output that nobody reads any more, ends the run between two
-    // removals.
-    if (removal.Interrupted || ui::OutputFailed()) break;
+    // removals; the rest stay.
+    if (removal.Interrupted || ui::OutputFailed()) {
+      if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+      return;
+    }
   }
+  ui::PlainLine();
   if (successCount == going.size()) {
-    ui::PlainLine();
     ui::Successf("✅ All {} finished sessions removed successfully!", successCount);
-  } else if (!ui::OutputFailed()) {
-    ui::PlainLine();
+  } else {
     ui::Infof("Removed {} out of {} finished sessions", successCount, going.size());
   }
   // The shell stood in a folder that is gone: it goes to the main worktree.

@@ -319,6 +319,58 @@ TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCleanup, testing::ValuesIn(kInterrupts), interruptName);
 
+class InterruptedSweep : public testing::TestWithParam<Interrupt> {};
+
+// cleanup --merged stops as --all does: the session under way is finished, its stash
+// told, and the other merged session stays with its work and its branch.
+TEST_P(InterruptedSweep, StopsAfterTheSessionUnderWay) {
+  const Interrupt& how = GetParam();
+  testing_support::RepoSetup s;
+  s.env.Set("NO_COLOR", "1");
+  for (const std::string slug : {"alpha", "beta"}) {
+    std::string path = s.NewSession(slug);
+    s.repo.Write(slug + ".txt", slug + "\n", path);
+    s.repo.Commit(slug, path);
+    s.repo.Git({"merge", "-q", "--no-ff", "-m", "merge " + slug, "feature/" + slug});
+    s.repo.Write("wip.txt", "wip\n", path);
+  }
+  std::vector<std::string> order;
+  for (const auto& wt : testing_support::ListWorktrees(s.repo)) {
+    if (wt.path != s.repo.path()) order.push_back(wt.path);
+  }
+  ASSERT_EQ(order.size(), 2u);
+  const std::string first = fs::path(order[0]).filename().string();
+  const std::string second = fs::path(order[1]).filename().string();
+  TempDir bin;
+  StopPoint stop;
+  testing_support::StopGitAt(s.env, "worktree remove", stop, bin);
+
+  PtyProcess p(s.env, {TandrelBin(), "cleanup", "--merged"}, s.repo.path());
+  ASSERT_TRUE(p.WaitFor("Press Enter to continue or Ctrl+C to cancel..."));
+  p.Write("\n");
+  ASSERT_TRUE(stop.WaitReached());
+  interrupt(p, stop, how);
+  if (how.wholeGroup) {
+    if (how.typed) {
+      ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+    }
+    stop.Release();
+  }
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  const std::string stash = s.repo.Git({"rev-parse", "refs/stash"});
+  EXPECT_TRUE(contains(p.Output(), "💡 Saved uncommitted changes of " + first + " in stash " + stash)) << p.Output();
+  EXPECT_FALSE(fs::exists(order[0]));
+  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + first));
+  const std::string afterQuestion = p.Output().substr(p.Output().find("cancel..."));
+  EXPECT_FALSE(contains(afterQuestion, second)) << p.Output();
+  EXPECT_FALSE(contains(afterQuestion, "Removed ")) << p.Output();
+  EXPECT_EQ(testing_support::ReadFile(order[1] + "/wip.txt"), "wip\n");
+  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedSweep, testing::ValuesIn(kInterrupts), interruptName);
+
 // ctrl-c at a question ends the program as before, but with the line ended, so the
 // shell's prompt comes on a line of its own.
 TEST(InterruptedQuestion, EndsTheLine) {

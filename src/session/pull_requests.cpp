@@ -17,6 +17,7 @@ constexpr const char* kLimit = "1000";
 std::vector<PullRequest> ParsePullRequests(std::string_view output) {
   std::vector<PullRequest> requests;
   for (std::string_view line : text::Lines(output)) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
     std::vector<std::string_view> fields = text::Split(line, '\t');
     if (fields.size() != 3 || fields[0].empty()) continue;
     PullRequest request;

@@ -100,6 +100,39 @@ session::SessionRemoval removeSession(session::Manager& manager, const session::
   return manager.RemoveSession(s.Path, deleteBranch, s.Branch);
 }
 
+SweepOutcome removeInTurn(session::Manager& manager, const std::vector<SweepEntry>& entries, std::string_view what) {
+  SweepOutcome outcome;
+  for (const SweepEntry& entry : entries) {
+    const session::SessionInfo& s = entry.Session;
+    bool shellInSession = manager.FolderIsWithin(s.Path);
+    session::SessionRemoval removal = removeSession(manager, s, entry.DeleteBranch);
+    if (!removal.ok()) {
+      printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
+    } else {
+      ui::Successf("✓ Successfully removed: {}", s.Name);
+      ++outcome.Removed;
+      outcome.ShellFolderRemoved = outcome.ShellFolderRemoved || shellInSession;
+    }
+    printKeptWork(s.Name, s.Branch, removal);
+    // An interrupt, or output that nobody reads any more, ends the run between two
+    // removals.
+    if (removal.Interrupted || ui::OutputFailed()) {
+      // The rest stay; only the shell is moved out of a folder that went.
+      if (outcome.ShellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+      outcome.Stopped = true;
+      return outcome;
+    }
+  }
+
+  ui::PlainLine();
+  if (outcome.Removed == entries.size()) {
+    ui::Successf("✅ All {} {} removed successfully!", outcome.Removed, what);
+  } else {
+    ui::Infof("Removed {} out of {} {}", outcome.Removed, entries.size(), what);
+  }
+  return outcome;
+}
+
 namespace {
 
 void cleanupAllSessions(session::Manager& manager, const std::vector<session::SessionInfo>& sessions) {
@@ -129,38 +162,14 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   // The output stopped reaching anyone while the questions were asked: nothing goes.
   if (ui::OutputFailed()) return;
 
-  size_t successCount = 0;
-  bool shellFolderRemoved = false;
-  for (const session::SessionInfo& s : worktreeSessions) {
-    bool shellInSession = manager.FolderIsWithin(s.Path);
-    session::SessionRemoval removal = removeSession(manager, s, deleteBranches);
-    if (!removal.ok()) {
-      printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
-    } else {
-      ui::Successf("✓ Successfully removed: {}", s.Name);
-      ++successCount;
-      shellFolderRemoved = shellFolderRemoved || shellInSession;
-    }
-    printKeptWork(s.Name, s.Branch, removal);
-    // An interrupt, or output that nobody reads any more, ends the run between two
-    // removals.
-    if (removal.Interrupted || ui::OutputFailed()) {
-      // The rest stay; only the shell is moved out of a folder that went.
-      if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
-      return;
-    }
-  }
-
-  ui::PlainLine();
-  if (successCount == worktreeSessions.size()) {
-    ui::Successf("✅ All {} worktrees removed successfully!", successCount);
-  } else {
-    ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
-  }
+  std::vector<SweepEntry> entries;
+  for (const session::SessionInfo& s : worktreeSessions) entries.push_back({s, deleteBranches});
+  SweepOutcome swept = removeInTurn(manager, entries, "worktrees");
+  if (swept.Stopped) return;
   // The shell stood in a folder that is gone: git cannot switch there, and the shell is
   // moved to the main worktree instead.
-  if (!shellFolderRemoved) switchToMainBranch(manager);
-  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+  if (!swept.ShellFolderRemoved) switchToMainBranch(manager);
+  if (swept.ShellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or

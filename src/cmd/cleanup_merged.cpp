@@ -124,35 +124,13 @@ void cleanupFinishedSessions(session::Manager& manager, bool dryRun, bool includ
   // The output stopped reaching anyone while the questions were asked: nothing goes.
   if (ui::OutputFailed()) return;
 
-  size_t successCount = 0;
-  bool shellFolderRemoved = false;
-  for (const Row* row : going) {
-    const session::SessionInfo& s = row->Finished.Session;
-    bool shellInSession = manager.FolderIsWithin(s.Path);
-    session::SessionRemoval removal = removeSession(manager, s, row->DeleteBranch);
-    if (!removal.ok()) {
-      printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
-    } else {
-      ui::Successf("✓ Successfully removed: {}", s.Name);
-      ++successCount;
-      shellFolderRemoved = shellFolderRemoved || shellInSession;
-    }
-    printKeptWork(s.Name, s.Branch, removal);
-    // An interrupt, or output that nobody reads any more, ends the run between two
-    // removals; the rest stay.
-    if (removal.Interrupted || ui::OutputFailed()) {
-      if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
-      return;
-    }
-  }
-  ui::PlainLine();
-  if (successCount == going.size()) {
-    ui::Successf("✅ All {} finished sessions removed successfully!", successCount);
-  } else {
-    ui::Infof("Removed {} out of {} finished sessions", successCount, going.size());
-  }
+  std::vector<SweepEntry> entries;
+  for (const Row* row : going) entries.push_back({row->Finished.Session, row->DeleteBranch});
+  SweepOutcome swept = removeInTurn(manager, entries, "finished sessions");
   // The shell stood in a folder that is gone: it goes to the main worktree.
-  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+  if (!swept.Stopped && swept.ShellFolderRemoved) {
+    handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+  }
 }
 
 }  // namespace cmd

@@ -37,6 +37,8 @@ std::vector<Row> rowsOf(std::vector<session::FinishedSession> finished, bool inc
       row.Note = "no commits of its own: it stays (--include-empty removes it)";
     } else if (s.Missing) {
       row.Note = "missing: its folder is gone, git's record of it goes";
+    } else if (s.HalfRemoved) {
+      row.Note = "half removed: what is left of it goes to the trash";
     } else if (s.Dirty) {
       row.Note = "has uncommitted work (will be stashed)";
     }

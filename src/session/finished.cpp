@@ -149,6 +149,7 @@ errors::Result<std::vector<FinishedSession>> Manager::FindFinishedSessions() {
     f.Session = std::move(c.Session);
     f.Reason = *c.Reason;
     f.Missing = platform::EntryAt(f.Session.Path) == platform::EntryType::None;
+    f.HalfRemoved = IsHalfRemoved(f.Session.Path);
     f.Locked = c.Locked;
     finished.push_back(std::move(f));
   }
@@ -157,7 +158,9 @@ errors::Result<std::vector<FinishedSession>> Manager::FindFinishedSessions() {
   RunInOrder(
       finished.size(),
       [&](size_t i) {
-        if (finished[i].Missing || finished[i].Locked) return;
+        // Only a whole worktree has work of its own: git would take a folder without
+        // its .git for whatever repository encloses it.
+        if (finished[i].Missing || finished[i].HalfRemoved || finished[i].Locked) return;
         errors::Result<bool> work = git::HasWorkToSave(finished[i].Session.Path);
         dirty[i] = work.ok() && *work;
       },

@@ -179,6 +179,13 @@ std::vector<History> histories() {
          fs::remove_all(path);
        },
        "merged", "missing: its folder is gone, git's record of it goes", "", true, true, false, false},
+      {"half-removed",  // a removal killed halfway: its .git went, a file stayed
+       [&](Sweep& s, const std::string& path) {
+         s.commit("half.txt", "half\n", path);
+         s.repo.Git({"merge", "-q", "--no-ff", "-m", "merge", feature("half-removed")});
+         fs::remove(path + "/.git");
+       },
+       "merged", "half removed: what is left of it goes to the trash", "", true, true, false, false},
   };
 }
 
@@ -261,6 +268,7 @@ TEST(CleanupMerged, EachHistoryIsFoundForItsReasonAndOnlyTheFinishedGo) {
   }
   // git forgot the missing session, and the stash holds the dirty one's work.
   EXPECT_EQ(s.repo.Git({"worktree", "list"}).find("missing"), std::string::npos);
+  EXPECT_NE(r.out.find("💡 half-removed was half-removed already; moved what was left of it to "), std::string::npos);
   EXPECT_EQ(s.repo.Git({"show", "refs/stash^3:notes.txt"}), "not committed");
   EXPECT_EQ(r.out.substr(r.out.rfind("\n\n")),
             "\n\n✅ All " + std::to_string(removed) + " finished sessions removed successfully!\n");

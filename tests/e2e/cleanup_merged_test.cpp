@@ -360,18 +360,35 @@ TEST(CleanupMerged, FlagsThatGoWithMergedAlone) {
 }
 
 // `cleanup <name>` on a session whose folder is gone makes git forget it and asks about
-// its branch as usual; the numbered list says which sessions are missing.
+// its branch as usual; the numbered list and --all's list say which sessions are missing.
 TEST(CleanupMissing, NamedOrChosen) {
   Sweep s;
   std::string gone = s.NewSession("gone");
   fs::remove_all(gone);
-  auto r = s.env.Tandrel({"cleanup"}, s.repo.path(), "2\nn\n");
+  auto r = s.env.Tandrel({"cleanup", "gone"}, s.repo.path(), "y\n");
+  EXPECT_EQ(r.out, "Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
+  EXPECT_FALSE(HasBranch(s.repo, "feature/gone"));
+
+  // Chosen by number; another session whose folder is gone stays in git's list.
+  gone = s.NewSession("gone");
+  fs::remove_all(gone);
+  fs::remove_all(s.NewSession("other"));
+  r = s.env.Tandrel({"cleanup"}, s.repo.path(), "2\nn\n");
   EXPECT_EQ(r.out,
             "🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. gone (feature/gone)\n"
+            "     missing: its folder is gone, cleanup removes git's record of it\n"
+            "  3. other (feature/other)\n"
             "     missing: its folder is gone, cleanup removes git's record of it\n\n"
             "Enter number (or q to quit): Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
   EXPECT_EQ(s.repo.Git({"worktree", "list"}).find("gone"), std::string::npos);
+  EXPECT_NE(s.repo.Git({"worktree", "list"}).find("other"), std::string::npos);
   EXPECT_TRUE(HasBranch(s.repo, "feature/gone"));
+
+  r = s.env.Tandrel({"cleanup", "--all"}, s.repo.path(), "\nn\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("Press")),
+            "⚠️  You are about to remove the following worktrees:\n\n  • other (feature/other)\n"
+            "     missing: its folder is gone, cleanup removes git's record of it\n\n");
+  EXPECT_EQ(s.repo.Git({"worktree", "list"}).find("other"), std::string::npos);
 }
 
 }  // namespace

@@ -373,13 +373,20 @@ TEST(CleanupMissing, NamedOrChosen) {
   gone = s.NewSession("gone");
   fs::remove_all(gone);
   fs::remove_all(s.NewSession("other"));
-  r = s.env.Tandrel({"cleanup"}, s.repo.path(), "2\nn\n");
-  EXPECT_EQ(r.out,
-            "🗑️  Select session to cleanup:\n\n  1. main (main)\n  2. gone (feature/gone)\n"
-            "     missing: its folder is gone, cleanup removes git's record of it\n"
-            "  3. other (feature/other)\n"
-            "     missing: its folder is gone, cleanup removes git's record of it\n\n"
-            "Enter number (or q to quit): Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
+  // The menu in git's list order.
+  std::string menu = "🗑️  Select session to cleanup:\n\n  1. main (main)\n";
+  std::string number;
+  int place = 1;
+  for (const auto& wt : testing_support::ListWorktrees(s.repo)) {
+    if (wt.path == s.repo.path()) continue;
+    const std::string name = fs::path(wt.path).filename().string();
+    const std::string n = std::to_string(++place);
+    if (name == "gone") number = n;
+    menu += "  " + n + ". " + name + " (" + wt.branch + ")\n"
+            "     missing: its folder is gone, cleanup removes git's record of it\n";
+  }
+  r = s.env.Tandrel({"cleanup"}, s.repo.path(), number + "\nn\n");
+  EXPECT_EQ(r.out, menu + "\nEnter number (or q to quit): Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
   EXPECT_EQ(s.repo.Git({"worktree", "list"}).find("gone"), std::string::npos);
   EXPECT_NE(s.repo.Git({"worktree", "list"}).find("other"), std::string::npos);
   EXPECT_TRUE(HasBranch(s.repo, "feature/gone"));

@@ -49,9 +49,8 @@ std::vector<Row> rowsOf(std::vector<session::FinishedSession> finished, bool inc
 
 // The width a text takes on a terminal, one column for each character.
 size_t columns(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(std::string_view text, size_t width) {

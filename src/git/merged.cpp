@@ -57,8 +57,8 @@ errors::Result<std::set<std::string>> MovedRefs(const std::string& dir, const st
 errors::Result<bool> ChangesAreIn(const std::string& dir, const std::string& baseRef, const std::string& baseTree,
                                   const std::string& ref) {
   // Exit status 1 is a conflict; the tree comes first either way.
-  platform::ProcessResult merge = Run(dir, OutputMode::Separate,
-                                      {"merge-tree", "--write-tree", "--no-messages", "--name-only", baseRef, ref});
+  platform::ProcessResult merge =
+      Run(dir, OutputMode::Separate, {"merge-tree", "--write-tree", "--no-messages", "--name-only", baseRef, ref});
   if (merge.ok()) return text::Trim(merge.output.substr(0, merge.output.find('\n'))) == baseTree;
   if (merge.shellStatus != 1) return RunError(merge);
   platform::ProcessResult cherry = Run(dir, OutputMode::Separate, {"cherry", baseRef, ref});

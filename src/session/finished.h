@@ -26,10 +26,10 @@ bool DeletesBranchUnasked(FinishReason reason);
 struct FinishedSession {
   SessionInfo Session;
   FinishReason Reason = FinishReason::Merged;
-  bool Missing = false;  // its folder is gone; only git's record of it is left
+  bool Missing = false;      // its folder is gone; only git's record of it is left
   bool HalfRemoved = false;  // an interrupted removal left its folder without its .git
-  bool Locked = false;   // git worktree lock: it stays
-  bool Dirty = false;    // uncommitted work, stashed before the removal
+  bool Locked = false;       // git worktree lock: it stays
+  bool Dirty = false;        // uncommitted work, stashed before the removal
 };
 
 }  // namespace session

@@ -41,17 +41,17 @@ std::optional<std::vector<PullRequest>> ListPullRequests(const std::string& dir)
   if (platform::LookPath("gh").empty()) return std::nullopt;
   // Branch names hold no tab or line break (git refuses them), so one line a request.
   // Standard input is empty: gh never stops to ask.
-  platform::ProcessResult r = platform::RunProcess(
-      "gh",
-      {"pr", "list", "--state", "all", "--limit", kLimit, "--json", "headRefName,headRefOid,state", "--jq",
-       ".[] | [.headRefName, .headRefOid, .state] | join(\"\\t\")"},
-      dir, platform::OutputMode::Separate);
+  platform::ProcessResult r =
+      platform::RunProcess("gh",
+                           {"pr", "list", "--state", "all", "--limit", kLimit, "--json", "headRefName,headRefOid,state",
+                            "--jq", ".[] | [.headRefName, .headRefOid, .state] | join(\"\\t\")"},
+                           dir, platform::OutputMode::Separate);
   if (!r.ok()) return std::nullopt;
   return ParsePullRequests(r.output);
 }
 
-std::optional<PullRequest::State> PullRequestStateOf(const std::vector<PullRequest>& requests,
-                                                     std::string_view branch, std::string_view commit) {
+std::optional<PullRequest::State> PullRequestStateOf(const std::vector<PullRequest>& requests, std::string_view branch,
+                                                     std::string_view commit) {
   std::optional<PullRequest::State> state;
   if (commit.empty()) return state;
   for (const PullRequest& request : requests) {

@@ -29,7 +29,7 @@ std::vector<PullRequest> ParsePullRequests(std::string_view output);
 // How the pull requests of `branch` at `commit` stand: one still open keeps the branch;
 // else one merged, else one closed. Pull requests of the branch at another commit (it
 // moved since) say nothing.
-std::optional<PullRequest::State> PullRequestStateOf(const std::vector<PullRequest>& requests,
-                                                     std::string_view branch, std::string_view commit);
+std::optional<PullRequest::State> PullRequestStateOf(const std::vector<PullRequest>& requests, std::string_view branch,
+                                                     std::string_view commit);
 
 }  // namespace session

@@ -60,12 +60,12 @@ struct Sweep : testing_support::RepoSetup {
 struct History {
   std::string slug;
   std::function<void(Sweep&, const std::string& path)> make;
-  std::string reason;     // the table's reason; empty when the session is not listed
-  std::string note;       // the table's last column
-  std::string answer;     // to "Delete branch ...?", when it is asked
+  std::string reason;  // the table's reason; empty when the session is not listed
+  std::string note;    // the table's last column
+  std::string answer;  // to "Delete branch ...?", when it is asked
   bool removed = false;
   bool branchDeleted = false;
-  bool forced = false;    // the branch went by force: its commit is told
+  bool forced = false;  // the branch went by force: its commit is told
   bool stashed = false;
 };
 
@@ -146,16 +146,16 @@ std::vector<History> histories() {
        "pull request merged", "", "", true, true, true, false},
       {"pr-closed", [&](Sweep& s, const std::string& path) { s.commit("prc.txt", "prc\n", path); },
        "pull request closed", "", "n", true, false, false, false},
-      {"pr-open", [&](Sweep& s, const std::string& path) { s.commit("pro.txt", "pro\n", path); }, "", "", "",
-       false, false, false, false},
+      {"pr-open", [&](Sweep& s, const std::string& path) { s.commit("pro.txt", "pro\n", path); }, "", "", "", false,
+       false, false, false},
       {"pr-moved-since",  // merged at a commit the branch has moved on from
        [&](Sweep& s, const std::string& path) {
          s.commit("prs.txt", "prs\n", path);
          s.commit("prs.txt", "more\n", path);
        },
        "", "", "", false, false, false, false},
-      {"unmerged", [&](Sweep& s, const std::string& path) { s.commit("own.txt", "own\n", path); }, "", "", "",
-       false, false, false, false},
+      {"unmerged", [&](Sweep& s, const std::string& path) { s.commit("own.txt", "own\n", path); }, "", "", "", false,
+       false, false, false},
       {"empty-at-main", [](Sweep&, const std::string&) {}, "empty",
        "no commits of its own: it stays (--include-empty removes it)", "", false, false, false, false},
       {"locked",
@@ -212,10 +212,10 @@ TEST(CleanupMerged, EachHistoryIsFoundForItsReasonAndOnlyTheFinishedGo) {
   std::map<std::string, std::string> paths;
   for (const History& h : cases) paths[h.slug] = s.NewSession(h.slug);
   for (const History& h : cases) h.make(s, paths[h.slug]);
-  s.env.Set("GH_PR_LIST", "feature/pr-merged\t" + s.tip("feature/pr-merged") + "\tMERGED\n" +
-                              "feature/pr-closed\t" + s.tip("feature/pr-closed") + "\tCLOSED\n" +
-                              "feature/pr-open\t" + s.tip("feature/pr-open") + "\tOPEN\n" +
-                              "feature/pr-moved-since\t" + s.tip("feature/pr-moved-since~1") + "\tMERGED\n");
+  s.env.Set("GH_PR_LIST", "feature/pr-merged\t" + s.tip("feature/pr-merged") + "\tMERGED\n" + "feature/pr-closed\t" +
+                              s.tip("feature/pr-closed") + "\tCLOSED\n" + "feature/pr-open\t" +
+                              s.tip("feature/pr-open") + "\tOPEN\n" + "feature/pr-moved-since\t" +
+                              s.tip("feature/pr-moved-since~1") + "\tMERGED\n");
 
   // The dry run: every row, and nothing changed.
   const std::string before = s.state();
@@ -231,7 +231,8 @@ TEST(CleanupMerged, EachHistoryIsFoundForItsReasonAndOnlyTheFinishedGo) {
       continue;
     }
     ++listed;
-    EXPECT_EQ(rows[h.slug], h.slug + " | feature/" + h.slug + " | " + h.reason + (h.note.empty() ? "" : " | " + h.note));
+    EXPECT_EQ(rows[h.slug],
+              h.slug + " | feature/" + h.slug + " | " + h.reason + (h.note.empty() ? "" : " | " + h.note));
   }
   EXPECT_EQ(rows.size(), listed) << dry.out;
   EXPECT_EQ(dry.out.substr(dry.out.rfind("\n\n")), "\n\n💡 Dry run: nothing was removed\n");
@@ -343,8 +344,8 @@ TEST(CleanupMerged, TheShellsOwnSessionGoesLast) {
   }
   auto r = s.env.Tandrel({"cleanup", "--merged"}, paths[0], "\n");
   const std::string name = fs::path(paths[0]).filename().string();
-  const std::string tail = "✓ Successfully removed: " + name + "\n\n✅ All 3 finished sessions removed successfully!\n\ncd " +
-                           s.repo.path() + "\n";
+  const std::string tail = "✓ Successfully removed: " + name +
+                           "\n\n✅ All 3 finished sessions removed successfully!\n\ncd " + s.repo.path() + "\n";
   EXPECT_NE(r.out.find(tail), std::string::npos) << r.out;
   for (const std::string& path : paths) EXPECT_FALSE(fs::exists(path));
 }
@@ -382,11 +383,13 @@ TEST(CleanupMissing, NamedOrChosen) {
     const std::string name = fs::path(wt.path).filename().string();
     const std::string n = std::to_string(++place);
     if (name == "gone") number = n;
-    menu += "  " + n + ". " + name + " (" + wt.branch + ")\n"
+    menu += "  " + n + ". " + name + " (" + wt.branch +
+            ")\n"
             "     missing: its folder is gone, cleanup removes git's record of it\n";
   }
   r = s.env.Tandrel({"cleanup"}, s.repo.path(), number + "\nn\n");
-  EXPECT_EQ(r.out, menu + "\nEnter number (or q to quit): Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
+  EXPECT_EQ(r.out,
+            menu + "\nEnter number (or q to quit): Delete branch feature/gone? (y/N): ✓ Cleaned up session: gone\n");
   EXPECT_EQ(s.repo.Git({"worktree", "list"}).find("gone"), std::string::npos);
   EXPECT_NE(s.repo.Git({"worktree", "list"}).find("other"), std::string::npos);
   EXPECT_TRUE(HasBranch(s.repo, "feature/gone"));

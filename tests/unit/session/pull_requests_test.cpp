@@ -1,7 +1,7 @@
 // gh's pull request lines read from text, and what they say of one branch.
-#include <gtest/gtest.h>
-
 #include "session/pull_requests.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

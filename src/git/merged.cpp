@@ -1,6 +1,8 @@
 // History questions about finished branches: merged refs, moved refs, changes in a base.
 #include "git/merged.h"
 
+#include <algorithm>
+
 #include "git/run.h"
 #include "text/text.h"
 
@@ -54,20 +56,85 @@ errors::Result<std::set<std::string>> MovedRefs(const std::string& dir, const st
   return ParseMovedRefs(r.output);
 }
 
-errors::Result<bool> ChangesAreIn(const std::string& dir, const std::string& baseRef, const std::string& baseTree,
-                                  const std::string& ref) {
+namespace {
+
+// The base's commits that are looked at for one squashing a branch's changes, newest first.
+constexpr size_t kMaxSquashCommits = 8;
+
+// The result of merging `ref` into `commit`: whether it is clean, and its tree.
+struct Merge {
+  bool Clean = false;
+  std::string Tree;
+};
+errors::Result<Merge> mergeInto(const std::string& dir, const std::string& commit, const std::string& ref) {
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Separate, {"merge-tree", "--write-tree", "--no-messages", "--name-only", commit, ref});
   // Exit status 1 is a conflict; the tree comes first either way.
-  platform::ProcessResult merge =
-      Run(dir, OutputMode::Separate, {"merge-tree", "--write-tree", "--no-messages", "--name-only", baseRef, ref});
-  if (merge.ok()) return text::Trim(merge.output.substr(0, merge.output.find('\n'))) == baseTree;
-  if (merge.shellStatus != 1) return RunError(merge);
-  platform::ProcessResult cherry = Run(dir, OutputMode::Separate, {"cherry", baseRef, ref});
-  if (!cherry.ok()) return RunError(cherry);
-  // "+ <commit>" for a commit without an equivalent in the base, "- <commit>" for one with.
-  for (std::string_view line : text::Lines(cherry.output)) {
+  if (!r.ok() && r.shellStatus != 1) return RunError(r);
+  return Merge{r.ok(), text::Trim(r.output.substr(0, r.output.find('\n')))};
+}
+
+// Whether every commit of the branch has an equivalent in the base (git cherry marks it
+// "-", and one without "+").
+errors::Result<bool> everyCommitIn(const std::string& dir, const std::string& baseRef, const std::string& ref) {
+  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"cherry", baseRef, ref});
+  if (!r.ok()) return RunError(r);
+  for (std::string_view line : text::Lines(r.output)) {
     if (!line.starts_with("- ")) return false;
   }
   return true;
+}
+
+std::set<std::string> nulSeparated(std::string_view text) {
+  std::set<std::string> items;
+  for (std::string_view item : text::Split(text, '\0')) {
+    if (item.starts_with('\n')) item.remove_prefix(1);
+    if (!item.empty()) items.emplace(item);
+  }
+  return items;
+}
+
+// Whether one commit of the base since the branch left it holds all of the branch's
+// changes: merging the branch into that commit leaves its tree as it is. Only commits
+// that touch every path the branch changed can; the newest few of them are tried.
+errors::Result<bool> squashedInto(const std::string& dir, const std::string& baseRef, const std::string& ref) {
+  platform::ProcessResult diff = Run(dir, OutputMode::Separate,
+                                     {"diff", "--name-only", "-z", "--no-renames", "--no-ext-diff", "--end-of-options",
+                                      baseRef + "..." + ref, "--"});
+  if (!diff.ok()) return RunError(diff);
+  const std::set<std::string> paths = nulSeparated(diff.output);
+  if (paths.empty()) return false;
+  // Each commit: \x01, its id, a blank and its tree, a NUL, then the paths it touched.
+  platform::ProcessResult log = Run(dir, OutputMode::Separate,
+                                    {"log", "-z", "--no-merges", "--no-renames", "--name-only", "--format=%x01%H %T",
+                                     "--end-of-options", baseRef, "^" + ref, "--"});
+  if (!log.ok()) return RunError(log);
+  size_t tried = 0;
+  for (std::string_view record : text::Split(log.output, '\x01')) {
+    size_t header = record.find('\0');
+    size_t blank = record.find(' ');
+    if (header == std::string_view::npos || blank > header) continue;
+    const std::set<std::string> touched = nulSeparated(record.substr(header + 1));
+    if (!std::includes(touched.begin(), touched.end(), paths.begin(), paths.end())) continue;
+    if (++tried > kMaxSquashCommits) break;
+    std::string commit(record.substr(0, blank));
+    TRY_ASSIGN(Merge merge, mergeInto(dir, commit, ref));
+    if (merge.Clean && merge.Tree == record.substr(blank + 1, header - blank - 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+errors::Result<bool> ChangesAreIn(const std::string& dir, const std::string& baseRef, const std::string& baseTree,
+                                  const std::string& ref) {
+  TRY_ASSIGN(Merge merge, mergeInto(dir, baseRef, ref));
+  if (merge.Clean) return merge.Tree == baseTree;
+  // The base changed the same lines since: the branch's commits may each be there, or
+  // all of them in one commit before that change.
+  TRY_ASSIGN(bool each, everyCommitIn(dir, baseRef, ref));
+  if (each) return true;
+  return squashedInto(dir, baseRef, ref);
 }
 
 }  // namespace git

@@ -29,7 +29,9 @@ std::set<std::string> ParseMovedRefs(std::string_view output);
 // Whether the changes of the branch `ref` since it left `baseRef` are already in
 // `baseRef`, whose tree is `baseTree`: merging the branch in leaves that tree as it is, or,
 // when the merge conflicts (the base changed the same lines since), every commit of the
-// branch has an equivalent in the base (git cherry).
+// branch has an equivalent in the base (git cherry), or one commit of the base held them
+// all (merging the branch into it leaves its tree as it is). One run when the merge is
+// clean; when it conflicts, up to a dozen.
 errors::Result<bool> ChangesAreIn(const std::string& dir, const std::string& baseRef, const std::string& baseTree,
                                   const std::string& ref);
 

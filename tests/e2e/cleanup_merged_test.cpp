@@ -113,6 +113,14 @@ std::vector<History> histories() {
          s.commit("README.md", "main changed it again\n");
        },
        "squash-merged", "", "", true, true, true, false},
+      {"squashed-twice-then-changed",  // two commits squashed into one; main then changed their lines
+       [&](Sweep& s, const std::string& path) {
+         twoCommits(s, path, "twice.txt");
+         s.repo.Git({"merge", "-q", "--squash", feature("squashed-twice-then-changed")});
+         s.repo.Git({"commit", "-q", "-m", "squashed"});
+         s.commit("twice.txt", "main changed both lines\n");
+       },
+       "squash-merged", "", "", true, true, true, false},
       {"cherry-picked",
        [&](Sweep& s, const std::string& path) {
          twoCommits(s, path, "picked.txt");

@@ -36,7 +36,7 @@ for i in $(seq 1 "$sessions"); do
   b="feature/s$i"
   git worktree add -q -b "$b" "$store/s$i"
   [ "$kind" = empty ] && continue
-  (cd "$store/s$i" && echo "work $i" > "s$i.txt" && echo "more $i" >> "base$(( i % 20 + 1 )).txt" &&
+  (cd "$store/s$i" && echo "work $i" > "s$i.txt" && echo "more $i" >> "base$(( i % 17 + 1 )).txt" &&
     git add -A && git commit -q -m "s$i")
   case "$kind" in
     ff) git merge -q --ff-only "$b" 2>/dev/null || git merge -q --no-ff -m "merge $b" "$b" ;;

@@ -192,7 +192,8 @@ class Manager {
   // The sessions whose work is finished (finished.h), in list order, each with its first
   // reason; sessions with no commits of their own among them, as Empty. Never the main
   // worktree, a detached session, or one on the main branch. Costs a few git runs for
-  // all, and one (two when the merge conflicts) for each branch not plainly merged.
+  // all, one for each branch not plainly merged (a few more when its merge into main
+  // conflicts), and one for each finished session's uncommitted work.
   errors::Result<std::vector<FinishedSession>> FindFinishedSessions();
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
   // one it switched to. The word is only ever taken as a branch.

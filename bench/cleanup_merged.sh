@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `tandrel cleanup --merged --dry-run` among 100 sessions of every kind, against the very
 # git runs it makes, recorded and replayed one after the other. Prints how many runs it
-# made: a fixed few, and one merge for each branch that is not plainly merged (two when
-# that merge conflicts).
+# made: a fixed few, one merge for each branch that is not plainly merged (git cherry, a
+# diff and a log more when that merge conflicts), one status for each finished session.
 #   SESSIONS=100 bench/cleanup_merged.sh [hyperfine options]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -193,9 +193,26 @@ TEST_F(Plans, CleanupMergedFindsFinishedSessions) {
   std::string two = NewSession("two");
   repo.Write("two.txt", "two\n", two);
   repo.Commit("work in two", two);
+  const std::string mergeTwo = "merge-tree --write-tree --no-messages --name-only refs/heads/main refs/heads/feature/two";
   EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()),
-            sorted({kList, refs(), merged(), reflogs,
-                    "merge-tree --write-tree --no-messages --name-only refs/heads/main refs/heads/feature/two", work}));
+            sorted({kList, refs(), merged(), reflogs, mergeTwo, work}));
+
+  // two's merge now conflicts: git cherry, its paths and main's commits since it left
+  // follow, and a merge into the one of those that touched all of its paths. two has an
+  // upstream (main), which is asked for once.
+  repo.Write("two.txt", "main's own\n");
+  repo.Commit("main writes two.txt");
+  repo.Git({"branch", "--set-upstream-to=main", "feature/two"});
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()),
+            sorted({kList, refs(), merged(), reflogs, mergeTwo, work,
+                    "cherry refs/heads/main refs/heads/feature/two",
+                    "diff --name-only -z --no-renames --no-ext-diff --end-of-options "
+                    "refs/heads/main...refs/heads/feature/two --",
+                    "log -z --no-merges --no-renames --name-only --format=%x01%H %T --end-of-options refs/heads/main "
+                    "^refs/heads/feature/two --",
+                    "merge-tree --write-tree --no-messages --name-only " + repo.Git({"rev-parse", "main"}) +
+                        " refs/heads/feature/two",
+                    "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/heads/main"}));
 }
 
 }  // namespace

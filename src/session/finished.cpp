@@ -35,8 +35,8 @@ bool DeletesBranchUnasked(FinishReason reason) {
 
 namespace {
 
-// A session looked at: its place in the list, its branch's ref and tip, and, once found,
-// why it is finished.
+// A session looked at: its branch's ref and tip, its lock, and, once found, why it is
+// finished.
 struct Candidate {
   SessionInfo Session;
   std::string Ref;
@@ -104,7 +104,8 @@ errors::Result<std::vector<FinishedSession>> Manager::FindFinishedSessions() {
   // Changes already in the main branch: one merge each, side by side. A branch that
   // cannot be told stays unfinished.
   std::vector<Candidate*> left = open(candidates);
-  std::vector<bool> squashed(left.size(), false);
+  // One byte each, as the tasks write side by side (std::vector<bool> packs bits).
+  std::vector<unsigned char> squashed(left.size(), 0);
   RunInOrder(
       left.size(),
       [&](size_t i) {
@@ -154,7 +155,7 @@ errors::Result<std::vector<FinishedSession>> Manager::FindFinishedSessions() {
     finished.push_back(std::move(f));
   }
   // The work a removal would stash, asked side by side of the sessions that would go.
-  std::vector<bool> dirty(finished.size(), false);
+  std::vector<unsigned char> dirty(finished.size(), 0);
   RunInOrder(
       finished.size(),
       [&](size_t i) {

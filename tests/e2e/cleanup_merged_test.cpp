@@ -329,13 +329,22 @@ TEST(CleanupMerged, TableThenQuestionLikeAll) {
   EXPECT_EQ(s.repo.Git({"branch", "--format=%(refname:short)"}), "main");
 }
 
-TEST(CleanupMerged, NothingFinished) {
+TEST(CleanupMerged, NothingFinishedAndGhThatCannotTell) {
   Sweep s;
   std::string own = s.NewSession("own");
   s.commit("own.txt", "own\n", own);
   auto r = s.env.Tandrel({"cleanup", "--merged"}, s.repo.path(), "\n");
   EXPECT_EQ(r.out, "No finished sessions to cleanup\n");
   EXPECT_EQ(r.status, 0);
+  // gh would say its pull request was merged, but fails (not signed in), or is not there:
+  // that reason is not used.
+  s.env.Set("GH_PR_LIST", "feature/own\t" + s.tip("feature/own") + "\tMERGED\n");
+  s.env.Set("GH_STATUS", "4");
+  r = s.env.Tandrel({"cleanup", "--merged", "--dry-run"}, s.repo.path());
+  EXPECT_EQ(r.out, "No finished sessions to cleanup\n");
+  fs::remove(s.side / "bin/gh");
+  r = s.env.Tandrel({"cleanup", "--merged", "--dry-run"}, s.repo.path());
+  EXPECT_EQ(r.out, "No finished sessions to cleanup\n");
   s.NewSession("empty");
   r = s.env.Tandrel({"cleanup", "--merged"}, s.repo.path(), "\n");
   EXPECT_EQ(r.out.substr(r.out.rfind("\n\n")), "\n\nNo finished sessions to remove\n");

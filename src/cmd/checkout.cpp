@@ -3,6 +3,8 @@
 
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
+#include "cmd/session_setup.h"
+#include "platform/interrupt.h"
 #include "text/text.h"
 #include "ui/console.h"
 #include "utils/shell.h"
@@ -32,7 +34,7 @@ void printWhereCheckedOut(session::Manager& manager, const std::string& branchNa
   }
 }
 
-void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
+void checkoutSession(cli::Command& cmd, const std::vector<std::string>& args) {
   std::string branchName = text::Trim(args.at(0));
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager || !inRepositoryOrReport(*manager)) return;
@@ -44,6 +46,14 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
     return;
   }
 
+  // A bad setup file stops the command before anything is made.
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag),
+                                                             "tandrel checkout --no-setup " + utils::ShellWord(branchName));
+  if (!setup) return;
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
+  std::optional<platform::InterruptScope> interrupts;
+  if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> opened = manager->CheckoutSession(branchName);
   if (!opened) {
     if (errors::IsAlreadyOnBranch(opened.error()) || errors::IsBranchCheckedOut(opened.error())) {
@@ -58,14 +68,17 @@ void checkoutSession(cli::Command&, const std::vector<std::string>& args) {
   ui::Infof("Branch: {}", opened->Branch);
   ui::Infof("Location: {}", session::ShownSessionPath(opened->Path));
   printHookFailure(*manager);
+  if (!SetUpNewSession(*manager, *setup, *opened, false)) return;
   handoffDirectory(opened->Path, InstructionsStyle::InfoFormatNote);
 }
 
 }  // namespace
 
 std::unique_ptr<cli::Command> newCheckoutCmd() {
-  return makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", "",
-                     cli::ArgRule::Exactly, 1, checkoutSession);
+  auto c = makeCommand("checkout <branch>", "Checkout an existing branch into a new worktree", "",
+                       cli::ArgRule::Exactly, 1, checkoutSession);
+  c->AddBoolFlag(kNoSetupFlag, 0, false, kNoSetupUsage);
+  return c;
 }
 
 }  // namespace cmd

@@ -3,6 +3,7 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "cmd/setup_commands.h"
 #include "platform/files.h"
 #include "text/text.h"
 #include "ui/console.h"
@@ -56,6 +57,7 @@ void printWhenMissing(const session::SessionInfo& s) {
 void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal) {
   if (removal.Running.empty()) {
     ui::Errorf("{}{}", prefix, removal.error->Message());
+    if (removal.StoppedBeforeRemoval) printTeardownTip(sessionName);
     return;
   }
   for (const session::RunningProcess& p : removal.Running) {
@@ -143,6 +145,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
 
   std::optional<std::vector<session::SessionInfo>> sessions = listSessionsOrReport(*manager, "No active sessions to cleanup");
   if (!sessions) return;
+  prepareTeardown(*manager, cmd.GetBool(kNoTeardownFlag));
 
   if (cmd.GetBool("merged")) {
     cleanupFinishedSessions(*manager, cmd.GetBool("dry-run"), cmd.GetBool("include-empty"));
@@ -204,6 +207,7 @@ std::unique_ptr<cli::Command> newCleanupCmd() {
   auto c = makeCommand("cleanup [session-name]", "Remove worktree and optionally delete branch", kCleanupLong,
                        cli::ArgRule::AtMost, 1, cleanupSession);
   c->AddBoolFlag("all", 0, false, "Remove ALL worktrees except main/master (bulk cleanup)");
+  c->AddBoolFlag(kNoTeardownFlag, 0, false, "Remove without running the repository's teardown commands");
   c->AddBoolFlag("merged", 0, false, "Remove the sessions whose work is finished (merged, squash-merged, gone)");
   c->AddBoolFlag("dry-run", 0, false, "With --merged: list the finished sessions and change nothing");
   c->AddBoolFlag("include-empty", 0, false, "With --merged: remove sessions with no commits of their own too");

@@ -29,6 +29,8 @@ std::unique_ptr<cli::Command> newConfigCmd();
 std::unique_ptr<cli::Command> newPRCmd();
 std::unique_ptr<cli::Command> newShellInitCmd();
 std::unique_ptr<cli::Command> newVersionCmd();
+std::unique_ptr<cli::Command> newSetupCmd();
+std::unique_ptr<cli::Command> newTrustCmd();
 
 // The root's handler and that of `create`.
 void createSession(cli::Command& cmd, const std::vector<std::string>& args);

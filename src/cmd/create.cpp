@@ -2,6 +2,8 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "cmd/session_setup.h"
+#include "platform/interrupt.h"
 #include "text/text.h"
 #include "ui/console.h"
 #include "ui/style.h"
@@ -40,11 +42,14 @@ void printWayOnFromBranch(session::Manager& manager, const std::string& branchNa
 
 }  // namespace
 
-void createSession(cli::Command&, const std::vector<std::string>&) {
+void createSession(cli::Command& cmd, const std::vector<std::string>&) {
   std::optional<session::Manager> manager = managerForCurrentDir();
   if (!manager) return;
   // Before the question: outside a repository there is nothing to make.
   if (!inRepositoryOrReport(*manager)) return;
+  // A bad setup file stops the command before anything is asked or made.
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, cmd.GetBool(kNoSetupFlag), "tandrel create --no-setup");
+  if (!setup) return;
 
   ui::Styled(ui::TitleStyle, "🚀 What are you working on? ");
   std::optional<std::string> line = ReadLine();
@@ -62,6 +67,10 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
     return;
   }
 
+  // With setup files, an interrupt from here to the end of the setup takes the new
+  // session back.
+  std::optional<platform::InterruptScope> interrupts;
+  if (setup->Present) interrupts.emplace();
   errors::Result<session::SessionInfo> created = manager->CreateSession(description);
   if (!created) {
     if (errors::IsBranchExists(created.error())) {
@@ -81,11 +90,14 @@ void createSession(cli::Command&, const std::vector<std::string>&) {
   ui::Infof("Branch: {}", created->Branch);
   ui::Infof("Location: {}", session::ShownSessionPath(created->Path));
   printHookFailure(*manager);
+  if (!SetUpNewSession(*manager, *setup, *created, true)) return;
   handoffDirectory(created->Path, InstructionsStyle::Info);
 }
 
 std::unique_ptr<cli::Command> newCreateCmd() {
-  return makeCommand("create", "Create a new session", "", cli::ArgRule::None, 0, createSession);
+  auto c = makeCommand("create", "Create a new session", "", cli::ArgRule::None, 0, createSession);
+  c->AddBoolFlag(kNoSetupFlag, 0, false, kNoSetupUsage);
+  return c;
 }
 
 }  // namespace cmd

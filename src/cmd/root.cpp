@@ -96,6 +96,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->AddCommand(newPRCmd());
   root->AddCommand(newShellInitCmd());
   root->AddCommand(newVersionCmd());
+  root->AddCommand(newSetupCmd());
+  root->AddCommand(newTrustCmd());
   return root;
 }
 

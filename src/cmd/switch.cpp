@@ -1,6 +1,7 @@
 // The switch command: move into a session named on the command line.
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
+#include "cmd/setup_commands.h"
 #include "ui/console.h"
 
 namespace cmd {
@@ -26,6 +27,7 @@ void switchSession(cli::Command&, const std::vector<std::string>& args) {
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine(fmt::format("Branch: {}", chosen->Branch));
   ui::PlainLine(fmt::format("Location: {}", chosen->Path));
+  warnIfSetupIncomplete(*chosen);
   handoffDirectory(chosen->Path, InstructionsStyle::Plain);
 }
 

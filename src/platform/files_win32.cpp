@@ -9,23 +9,16 @@
 
 #include "platform/env.h"
 #include "platform/file_errors.h"
+#include "platform/file_handle_win32.h"
 #include "platform/files.h"
 #include "platform/text_win32.h"
 
 namespace platform {
 namespace {
 
-errors::Error osError(std::string_view op, const std::string& path, DWORD err) {
-  return errors::Error(std::string(op) + " " + path + ": " + SystemMessage(err));
-}
+errors::Error osError(std::string_view op, const std::string& path, DWORD err) { return PathError(op, path, err); }
 
-// Closes a handle on scope exit.
-struct Handle {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
+using Handle = FileHandle;
 
 }  // namespace
 
@@ -108,17 +101,8 @@ errors::Result<std::string> ReadWholeFile(const std::string& path, size_t maxByt
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(f.h, &size)) return osError("read", path, ::GetLastError());
   if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return FileTooLarge(path, maxBytes);
-  std::string data;
-  char buf[16384];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return osError("read", path, ::GetLastError());
-    if (n == 0) break;
-    data.append(buf, n);
-    // The file may grow while it is read.
-    if (data.size() > maxBytes) return FileTooLarge(path, maxBytes);
-  }
-  return data;
+  // The file may grow while it is read.
+  return ReadToEnd(f.h, path, maxBytes);
 }
 
 errors::Status WriteWholeFile(const std::string& path, std::string_view data, unsigned /*mode*/) {

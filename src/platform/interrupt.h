@@ -48,6 +48,21 @@ class LineEndOnInterrupt {
   bool active_ = false;
 };
 
+// While one lives inside an InterruptScope, an interrupt also ends a wait for input that
+// is under way (the read fails), so a question asked in the middle of a step stops
+// waiting at ctrl-c; the step then asks Interrupted(). On Windows the console ends such
+// a read itself.
+class InterruptibleReads {
+ public:
+  InterruptibleReads();
+  ~InterruptibleReads();
+  InterruptibleReads(const InterruptibleReads&) = delete;
+  InterruptibleReads& operator=(const InterruptibleReads&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
 // Whether an interrupt came during a scope of this run. It stays recorded after the
 // scope ends, so the end of the program can report it. From then on the children the
 // program starts (to undo what was left halfway) are out of reach of the terminal's

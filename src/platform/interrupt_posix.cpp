@@ -68,6 +68,28 @@ LineEndOnInterrupt::~LineEndOnInterrupt() {
   if (active_) ::sigaction(SIGINT, &gSavedBeforeAnswer, nullptr);
 }
 
+InterruptibleReads::InterruptibleReads() {
+  if (gDepth == 0) return;
+  for (int sig : kSignals) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != onInterrupt) continue;
+    // Without SA_RESTART a read under way returns with EINTR once the handler ran.
+    now.sa_flags &= ~SA_RESTART;
+    ::sigaction(sig, &now, nullptr);
+  }
+  active_ = true;
+}
+
+InterruptibleReads::~InterruptibleReads() {
+  if (!active_) return;
+  for (int sig : kSignals) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != onInterrupt) continue;
+    now.sa_flags |= SA_RESTART;
+    ::sigaction(sig, &now, nullptr);
+  }
+}
+
 bool Interrupted() { return gSignal != 0; }
 
 void ExitIfInterrupted() {

@@ -50,6 +50,10 @@ LineEndOnInterrupt::~LineEndOnInterrupt() {
   if (active_) ::SetConsoleCtrlHandler(endLineOnCtrlC, FALSE);
 }
 
+// The console ends a read under way at ctrl-c on its own.
+InterruptibleReads::InterruptibleReads() = default;
+InterruptibleReads::~InterruptibleReads() = default;
+
 InterruptScope::InterruptScope() {
   if (gDepth++ > 0) return;
   if (gFinished == nullptr) gFinished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);

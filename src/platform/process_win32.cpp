@@ -333,7 +333,7 @@ std::string CommandInterpreter() {
 }
 
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
-                             OutputMode mode) {
+                             OutputMode mode, bool recordInterrupts) {
   OutputPipes pipes;
   if (errors::Status st = pipes.Open(mode); !st.ok()) return ProcessResult::NotStarted(st.error(), 1);
   ChildHandles handles(mode, pipes);
@@ -347,7 +347,7 @@ ProcessResult RunCommandLine(const std::string& application, const std::string& 
   std::fflush(stdout);
   std::fflush(stderr);
   std::optional<IgnoreInterrupts> ignore;
-  if (mode == OutputMode::Interactive) ignore.emplace();
+  if (mode == OutputMode::Interactive && !recordInterrupts) ignore.emplace();
 
   DWORD creation = CREATE_UNICODE_ENVIRONMENT | (inherited.Get() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
   // A shielded step must not stop halfway: a process group of its own does not get the

@@ -11,8 +11,11 @@
 namespace platform {
 
 // Runs `application` (a full path) with `commandLine` as it stands, in `dir`, and waits.
+// An Interactive child has the console's ctrl-c to itself, unless `recordInterrupts`:
+// then an interrupt scope of ours records it too (the child still gets it), so the step
+// that ran the child knows to undo what it made.
 ProcessResult RunCommandLine(const std::string& application, const std::string& commandLine, const std::string& dir,
-                             OutputMode mode);
+                             OutputMode mode, bool recordInterrupts = false);
 
 // The command line that runs a built-in word of cmd with its words: cmd /s /c and the
 // name and words joined with blanks, for cmd to read by its own rules.

@@ -13,6 +13,7 @@
 
 #include "config/config.h"
 #include "errors/errors.h"
+#include "session/repo_setup.h"
 #include "session/store.h"
 
 namespace platform {
@@ -50,6 +51,8 @@ struct SessionRemoval {
   std::optional<errors::Error> error;
   // An interrupt came while the removal ran; the caller starts nothing more.
   bool Interrupted = false;
+  // The step before removal (see Manager::SetBeforeRemoval) failed; error says how.
+  bool StoppedBeforeRemoval = false;
   bool ok() const { return !error.has_value(); }
 };
 
@@ -189,6 +192,12 @@ class Manager {
   // interrupt never stops git's removal halfway; a removal an earlier run left halfway is
   // finished, what was left of the folder moved to the trash.
   SessionRemoval RemoveSession(const std::string& sessionPath, bool deleteBranch, const std::string& branchName);
+  // A step RemoveSession takes in a session's folder once it found the session
+  // removable, before anything is saved or removed: the session's teardown commands. Its
+  // error stops the removal with nothing removed. Not taken for a worktree a create
+  // never finished, or a folder an earlier removal left halfway.
+  using BeforeRemovalStep = std::function<errors::Status(const SessionInfo& session)>;
+  void SetBeforeRemoval(BeforeRemovalStep step) { beforeRemoval_ = std::move(step); }
   // The sessions whose work is finished (finished.h), in list order, each with its first
   // reason; sessions with no commits of their own among them, as Empty. Never the main
   // worktree, a detached session, or one on the main branch. Costs a few git runs for
@@ -203,6 +212,23 @@ class Manager {
   // main, else master when it exists. Empty when none of them is. Asked of git once (see
   // ReadFanoutTargets); the error is git's reason.
   errors::Result<std::string> MainBranch();
+
+  // --- A new session's setup, from the repository's own files.
+
+  // Reads .tandrel.yaml, .worktreeinclude and .tandrel.local.yaml at the root of the main
+  // worktree (Present is false, and no git run made, when none is there). The error is
+  // the first bad file's: "<file>:<line>:<column>: <reason>".
+  errors::Result<RepoSetup> LoadRepoSetup();
+  // Copies into the session at `sessionPath` what git reports as ignored in the main
+  // worktree and a pattern of `setup.Copy` matches: files copy-on-write where the file
+  // system can, links as links, folders whole; nothing already in the session is
+  // replaced. `progress` (may be empty) hears of each file copied. Stops at an interrupt.
+  CopyResult CopyIgnoredFiles(const RepoSetup& setup, const std::string& sessionPath,
+                              const CopyProgressFn& progress);
+  // Takes back a session just made, after an interrupt: what `copied` made there, the
+  // worktree, and, when `deleteBranch`, its branch. Gives "interrupted, nothing was
+  // created", or why something could not be taken back.
+  errors::Error TakeBackNewSession(const SessionInfo& made, bool deleteBranch, const CopyResult& copied);
 
   // --- Rebase: the current branch onto another worktree's.
 
@@ -321,6 +347,7 @@ class Manager {
   std::string folder_;
   std::unique_ptr<Facts> facts_;
   std::unique_ptr<platform::LockFile> lock_;
+  BeforeRemovalStep beforeRemoval_;
 };
 
 inline Manager NewManager(const std::string& folder) { return Manager(folder); }

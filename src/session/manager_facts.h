@@ -55,6 +55,13 @@ errors::Status nothingInTheWay(const std::vector<std::string>& inTheWay, const s
 
 errors::Error footprintFailed(const errors::Error& err);
 
+// Takes back what a create or checkout made after an interrupt: the worktree at
+// `worktreePath` (when not empty; git removes only one that holds no changes) and the
+// branch `branchName` (when not empty and there). Gives "interrupted, nothing was
+// created", or why something could not be taken back.
+errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
+                              const std::string& branchName);
+
 // The main branch by the rule MainBranch tells, from the refs asked; empty when none.
 // `baseRef` gets the ref a branch's own commits are counted against.
 std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, const std::string& defaultBranch,

@@ -90,24 +90,11 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
   // git refuses a branch or a folder that another tandrel made meanwhile.
   TRY_ASSIGN(Change change, beginChange());
-  git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
-
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
   platform::InterruptScope interrupts;
   auto undo = [&](bool worktreeMade) -> errors::Error {
-    if (worktreeMade) {
-      if (errors::Status removed = worktrees.RemoveClean(worktreePath); !removed.ok()) {
-        return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
-      }
-    }
-    // git may have been stopped just after it made the branch, or just before.
-    if (branches.Exists(branchName)) {
-      if (errors::Status deleted = branches.Delete(branchName, false); !deleted.ok()) {
-        return errors::Wrap(deleted.error(), "interrupted, and the new branch could not be removed");
-      }
-    }
-    return errors::Error("interrupted, nothing was created");
+    return takeBackSession(mainPath, worktreeMade ? worktreePath : std::string(), branchName);
   };
 
   // The branch starts at HEAD of the folder the command runs in.
@@ -192,6 +179,18 @@ SessionRemoval Manager::removeSessionSteps(const std::string& sessionPath, bool 
       return removal;
     }
     // A worktree whose creation never ended holds nothing of the user's.
+    if (!check.UnfinishedCreation && beforeRemoval_) {
+      const SessionInfo session{platform::BaseName(sessionPath), branchName, sessionPath};
+      if (errors::Status before = beforeRemoval_(session); !before.ok()) {
+        removal.error = before.error();
+        removal.StoppedBeforeRemoval = true;
+        return removal;
+      }
+      if (platform::Interrupted()) {
+        removal.error = errors::Error("interrupted, nothing was removed");
+        return removal;
+      }
+    }
     if (!check.UnfinishedCreation) {
       if (!SaveWork(sessionPath, check.Hidden, removal)) return removal;
       if (!UnchangedSinceSave(sessionPath, check.Hidden, removal)) return removal;

@@ -46,12 +46,29 @@ TEST(CliCompletion, RequestProtocol) {
       // Flags walk like dispatch does, and the walk skips them.
       {{"--help", "config", "i"}, "init\tCreate default config file\n:4\n"},
       {{"cleanup", "--"},
-       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--dry-run\tWith --merged: list the finished sessions and change nothing\n--help\thelp for cleanup\n"
-       "--include-empty\tWith --merged: remove sessions with no commits of their own too\n--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n:4\n"},
+       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n"
+       "--dry-run\tWith --merged: list the finished sessions and change nothing\n"
+       "--help\thelp for cleanup\n"
+       "--include-empty\tWith --merged: remove sessions with no commits of their own too\n"
+       "--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n"
+       "--no-teardown\tRemove without running the repository's teardown commands\n"
+       ":4\n"},
       {{"cleanup", "-"},
-       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--dry-run\tWith --merged: list the finished sessions and change nothing\n--help\thelp for cleanup\n-h\thelp for "
-       "cleanup\n--include-empty\tWith --merged: remove sessions with no commits of their own too\n--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n:4\n"},
-      {{"cleanup", "--all", "--"}, "--dry-run\tWith --merged: list the finished sessions and change nothing\n--help\thelp for cleanup\n--include-empty\tWith --merged: remove sessions with no commits of their own too\n--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n:4\n"},
+       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n"
+       "--dry-run\tWith --merged: list the finished sessions and change nothing\n"
+       "--help\thelp for cleanup\n"
+       "-h\thelp for cleanup\n"
+       "--include-empty\tWith --merged: remove sessions with no commits of their own too\n"
+       "--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n"
+       "--no-teardown\tRemove without running the repository's teardown commands\n"
+       ":4\n"},
+      {{"cleanup", "--all", "--"},
+       "--dry-run\tWith --merged: list the finished sessions and change nothing\n"
+       "--help\thelp for cleanup\n"
+       "--include-empty\tWith --merged: remove sessions with no commits of their own too\n"
+       "--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n"
+       "--no-teardown\tRemove without running the repository's teardown commands\n"
+       ":4\n"},
       {{"completion", "zsh", "--n"}, "--no-descriptions\tdisable completion descriptions\n:4\n"},
       // After "--" nothing is a flag.
       {{"work", "--", "-"}, ":0\n"},

@@ -23,8 +23,10 @@ Available Commands:
   list        List and switch to sessions interactively
   pr          Create a pull request for the current session
   rebase      Commit changes in a worktree and rebase to current branch
+  setup       Copy missing files and run the setup commands in a session
   shell-init  Output shell integration script
   switch      Switch to a specific session
+  trust       Approve the repository's setup and teardown commands
   version     Show version information
   work        Execute a command in a selected worktree session
 
@@ -56,7 +58,8 @@ const std::string kCheckoutUsage = R"(Usage:
   tandrel checkout <branch> [flags]
 
 Flags:
-  -h, --help   help for checkout
+  -h, --help       help for checkout
+      --no-setup   Skip the repository's setup files: nothing copied, nothing run
 )";
 
 const std::string kSwitchUsage = R"(Usage:
@@ -98,6 +101,7 @@ Flags:
   -h, --help            help for cleanup
       --include-empty   With --merged: remove sessions with no commits of their own too
       --merged          Remove the sessions whose work is finished (merged, squash-merged, gone)
+      --no-teardown     Remove without running the repository's teardown commands
 )";
 
 const std::string kRebaseUsage = R"(Usage:
@@ -205,7 +209,11 @@ TEST(CliHelp, EveryCommandsOwnText) {
     return text + "\n\nUsage:\n  tandrel " + name + " [flags]" + flagsOf + name + "\n";
   };
   runCases({
-      {{"create", "-h"}, simple("create", "Create a new session"), "", 0},
+      {{"create", "-h"},
+       "Create a new session\n\nUsage:\n  tandrel create [flags]\n\nFlags:\n  -h, --help       help for create\n"
+       "      --no-setup   Skip the repository's setup files: nothing copied, nothing run\n",
+       "",
+       0},
       {{"list", "-h"}, simple("list", "List and switch to sessions interactively"), "", 0},
       {{"info", "-h"}, simple("info", "Show tandrel configuration and paths"), "", 0},
       {{"pr", "-h"}, simple("pr", "Create a pull request for the current session"), "", 0},

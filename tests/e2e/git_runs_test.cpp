@@ -72,6 +72,33 @@ TEST_F(Plans, CreateAndCheckout) {
                     "branch --show-current", "worktree add --end-of-options " + opened + " topic"}));
 }
 
+// With setup files: git lists what the main worktree ignores and what the copy patterns
+// match, once each; a local settings file is asked about once, whether git tracks it.
+TEST_F(Plans, CreateWithSetupFiles) {
+  repo.Write(".tandrel.yaml", "copy: [.env, \"!x\"]\n");
+  repo.Write(".gitignore", ".env\n");
+  repo.Write(".env", "x\n");
+  repo.Write(".tandrel.local.yaml", "copy: [y]\n");
+  std::string made = testing_support::StorePath(env, "proj", "new-thing");
+  EXPECT_EQ(runs({"create"}, repo.path(), "new thing\n"),
+            sorted({kList, "branch --show-current", "ls-files -z -- .tandrel.local.yaml",
+                    "rev-parse --verify --end-of-options refs/heads/feature/new-thing",
+                    "branch --end-of-options feature/new-thing",
+                    "worktree add --end-of-options " + made + " feature/new-thing",
+                    "ls-files --others --ignored --exclude-standard --directory -z",
+                    "ls-files --others --ignored --directory -z --exclude=.env --exclude=!x --exclude=y"}));
+}
+
+// trust and setup read the worktree list, which names the main folder and the sessions;
+// their commands run no git of their own, and nothing asks git whether the untracked
+// local file is tracked when there is none.
+TEST_F(Plans, TrustAndSetup) {
+  repo.Write(".tandrel.yaml", "setup: [\"true\"]\n");
+  EXPECT_EQ(runs({"trust", "--yes"}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"setup", "one"}, repo.path()), Runs{kList});
+  EXPECT_EQ(runs({"setup"}, one), Runs{kList});
+}
+
 // The list names the main folder, from which the session is removed. Before: both
 // folders' repository, the session's index (submodules and hidden files) and its work;
 // and once more its changes right before the removal.

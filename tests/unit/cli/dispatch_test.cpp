@@ -117,9 +117,9 @@ TEST(Dispatch, ParserCommandsAreAttachedAfterVersion) {
   testing::internal::GetCapturedStdout();
   std::vector<std::string> names;
   for (const auto& c : root->Commands()) names.push_back(c->Name());
-  const std::vector<std::string> expected = {"create",  "checkout", "list",       "switch",    "work", "cleanup",
-                                             "rebase",  "fanout",   "info",       "config",    "pr",   "shell-init",
-                                             "version", "help",     "completion", "__complete"};
+  const std::vector<std::string> expected = {"create",  "checkout", "list",  "switch", "work",       "cleanup",
+                                             "rebase",  "fanout",   "info",  "config", "pr",         "shell-init",
+                                             "version", "setup",    "trust", "help",   "completion", "__complete"};
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(root->FindChild("__complete")->Hidden);
 }

@@ -50,7 +50,7 @@ TEST(Suggestions, DistanceOrPrefixIgnoringCaseInAttachOrder) {
       {"LiSt", {"list"}},        {"CONF", {"config"}},
       {"chekout", {"checkout"}}, {"checkoutt", {"checkout"}},
       {"rebse", {"rebase"}},     {"xyzzy", {}},
-      {"fan", {"fanout"}},       {"s", {"switch", "pr", "shell-init"}},
+      {"fan", {"fanout"}},       {"s", {"switch", "pr", "shell-init", "setup"}},
   };
   for (const auto& [typed, expected] : cases) {
     SCOPED_TRACE(typed);

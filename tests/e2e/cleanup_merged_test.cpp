@@ -419,3 +419,34 @@ TEST(CleanupMissing, NamedOrChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each session of the sweep goes as `cleanup <name>` takes it: its teardown first (the
+// user's own, from .tandrel.local.yaml), unless --no-teardown; a dry run runs none.
+TEST(CleanupMerged, TeardownRunsForEachSessionThatGoes) {
+  Sweep s;
+  s.repo.Write(".tandrel.local.yaml", "teardown:\n  - touch \"$TANDREL_MAIN_PATH/../down-$TANDREL_SESSION\"\n");
+  auto mergedSession = [&](const std::string& slug) {
+    std::string path = s.NewSession(slug);
+    s.commit(slug + ".txt", slug + "\n", path);
+    s.repo.Git({"merge", "-q", "--no-ff", "-m", "merge " + slug, "feature/" + slug});
+    return path;
+  };
+  auto trace = [&](const std::string& slug) { return fs::path(s.repo.path()).parent_path() / ("down-" + slug); };
+  mergedSession("one");
+  mergedSession("two");
+
+  auto dry = s.env.Tandrel({"cleanup", "--merged", "--dry-run"}, s.repo.path());
+  EXPECT_FALSE(fs::exists(trace("one")) || fs::exists(trace("two"))) << dry.out << dry.err;
+  auto r = s.env.Tandrel({"cleanup", "--merged"}, s.repo.path(), "\n");
+  EXPECT_NE(r.out.find("✅ All 2 finished sessions removed successfully!"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(trace("one")) && fs::exists(trace("two")));
+
+  std::string three = mergedSession("three");
+  r = s.env.Tandrel({"cleanup", "--merged", "--no-teardown"}, s.repo.path(), "\n");
+  EXPECT_FALSE(fs::exists(three));
+  EXPECT_FALSE(fs::exists(trace("three")));
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 // The cleanup command: remove one session, a chosen one, or all of them.
+#include "cmd/cleanup.h"
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
 #include "cmd/setup_commands.h"
+#include "platform/files.h"
 #include "text/text.h"
 #include "ui/console.h"
 #include "utils/shell.h"
@@ -15,17 +17,23 @@ constexpr const char* kCleanupLong = R"TXT(Remove a worktree session and optiona
 Without arguments: Shows an interactive list of sessions to cleanup
 With session name: Removes the specified session
 With --all flag: Removes all worktrees except main/master (bulk cleanup)
+With --merged flag: Removes the sessions whose work is finished (merged, squash-merged,
+  upstream gone, pull request merged or closed); --dry-run only lists them
 
 Examples:
   tandrel cleanup                  # Interactive selection
   tandrel cleanup my-feature       # Remove specific session
-  tandrel cleanup --all            # Remove all worktrees (with confirmation))TXT";
+  tandrel cleanup --all            # Remove all worktrees (with confirmation)
+  tandrel cleanup --merged         # Remove finished sessions (with confirmation))TXT";
 
-// A y/N answer: yes only for a line that is exactly "y" or "Y"; no line is no.
+}  // namespace
+
 bool readYes() {
   std::optional<std::string> line = ReadLine();
   return line && (*line == "y" || *line == "Y");
 }
+
+namespace {
 
 // Makes the main branch the branch of the working folder. git's reasons are not shown;
 // the line says it could not be done.
@@ -38,7 +46,14 @@ void switchToMainBranch(session::Manager& manager) {
   }
 }
 
-// Why a removal was refused: the programs running in the session, or the reason.
+// Under a session's entry in a list: that its folder is gone, when it is.
+void printWhenMissing(const session::SessionInfo& s) {
+  if (platform::EntryAt(s.Path) != platform::EntryType::None) return;
+  ui::Info("     missing: its folder is gone, cleanup removes git's record of it");
+}
+
+}  // namespace
+
 void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal) {
   if (removal.Running.empty()) {
     ui::Errorf("{}{}", prefix, removal.error->Message());
@@ -50,8 +65,6 @@ void printRefusal(const std::string& sessionName, const std::string& prefix, con
   }
 }
 
-// The lines that tell how to get back what a removal kept: the stash with the session's
-// uncommitted work and the last commit of a branch deleted by force.
 void printKeptWork(const std::string& sessionName, const std::string& branch, const session::SessionRemoval& removal) {
   if (!removal.PutBackFrom.empty()) {
     ui::Infof("💡 Put the uncommitted changes of {} back in place from stash {}", sessionName, removal.PutBackFrom);
@@ -72,6 +85,8 @@ void printKeptWork(const std::string& sessionName, const std::string& branch, co
   }
 }
 
+namespace {
+
 void cleanupAllSessions(session::Manager& manager, const std::vector<session::SessionInfo>& sessions) {
   std::vector<session::SessionInfo> worktreeSessions;
   for (const session::SessionInfo& s : sessions) {
@@ -85,17 +100,12 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
 
   ui::Title("⚠️  You are about to remove the following worktrees:");
   ui::PlainLine();
-  for (const session::SessionInfo& s : worktreeSessions) ui::Infof("  • {} ({})", s.Name, s.Branch);
-  ui::PlainLine();
-  ui::Plain("Press Enter to continue or Ctrl+C to cancel...");
-  std::optional<std::string> confirmation = ReadLine();
-  if (!confirmation) return;
-  // Only Enter continues: a typed "no" must never remove everything.
-  if (!text::TrimView(*confirmation).empty()) {
-    ui::PlainLine();
-    ui::Info("Cancelled: nothing was removed (only an empty line continues)");
-    return;
+  for (const session::SessionInfo& s : worktreeSessions) {
+    ui::Infof("  • {} ({})", s.Name, s.Branch);
+    printWhenMissing(s);
   }
+  ui::PlainLine();
+  if (!confirmRemoval()) return;
 
   ui::PlainLine();
   ui::Plain("Delete associated branches as well? (y/N): ");
@@ -104,38 +114,14 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
   // The output stopped reaching anyone while the questions were asked: nothing goes.
   if (ui::OutputFailed()) return;
 
-  size_t successCount = 0;
-  bool shellFolderRemoved = false;
-  for (const session::SessionInfo& s : worktreeSessions) {
-    bool shellInSession = manager.FolderIsWithin(s.Path);
-    session::SessionRemoval removal = manager.RemoveSession(s.Path, deleteBranches, s.Branch);
-    if (!removal.ok()) {
-      printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
-    } else {
-      ui::Successf("✓ Successfully removed: {}", s.Name);
-      ++successCount;
-      shellFolderRemoved = shellFolderRemoved || shellInSession;
-    }
-    printKeptWork(s.Name, s.Branch, removal);
-    // An interrupt, or output that nobody reads any more, ends the run between two
-    // removals.
-    if (removal.Interrupted || ui::OutputFailed()) {
-      // The rest stay; only the shell is moved out of a folder that went.
-      if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
-      return;
-    }
-  }
-
-  ui::PlainLine();
-  if (successCount == worktreeSessions.size()) {
-    ui::Successf("✅ All {} worktrees removed successfully!", successCount);
-  } else {
-    ui::Infof("Removed {} out of {} worktrees", successCount, worktreeSessions.size());
-  }
+  std::vector<SweepEntry> entries;
+  for (const session::SessionInfo& s : worktreeSessions) entries.push_back({s, deleteBranches});
+  SweepOutcome swept = removeInTurn(manager, entries, "worktrees");
+  if (swept.Stopped) return;
   // The shell stood in a folder that is gone: git cannot switch there, and the shell is
   // moved to the main worktree instead.
-  if (!shellFolderRemoved) switchToMainBranch(manager);
-  if (shellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
+  if (!swept.ShellFolderRemoved) switchToMainBranch(manager);
+  if (swept.ShellFolderRemoved) handoffDirectory(manager.MainRepoPath().value(), InstructionsStyle::Plain);
 }
 
 // The numbered list; the chosen session's name, or nothing when the user quit or
@@ -145,6 +131,7 @@ std::optional<std::string> chooseSessionByNumber(const std::vector<session::Sess
   ui::PlainLine();
   for (size_t i = 0; i < sessions.size(); ++i) {
     ui::Infof("  {}. {} ({})", i + 1, sessions[i].Name, sessions[i].Branch);
+    printWhenMissing(sessions[i]);
   }
   ui::PlainLine();
   std::optional<size_t> choice = ReadChoice(sessions.size());
@@ -160,6 +147,14 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   if (!sessions) return;
   prepareTeardown(*manager, cmd.GetBool(kNoTeardownFlag));
 
+  if (cmd.GetBool("merged")) {
+    cleanupFinishedSessions(*manager, cmd.GetBool("dry-run"), cmd.GetBool("include-empty"));
+    return;
+  }
+  if (cmd.GetBool("dry-run") || cmd.GetBool("include-empty")) {
+    ui::Error("✗ --dry-run and --include-empty go with --merged");
+    return;
+  }
   if (cmd.GetBool("all")) {
     cleanupAllSessions(*manager, *sessions);
     return;
@@ -194,7 +189,7 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
   bool deleteBranch = readYes();
   bool shellInSession = manager->FolderIsWithin(target->Path);
-  session::SessionRemoval removal = manager->RemoveSession(target->Path, deleteBranch, target->Branch);
+  session::SessionRemoval removal = removeSession(*manager, *target, deleteBranch);
   if (!removal.ok()) {
     printRefusal(sessionName, "✗ Failed to cleanup session: ", removal);
     printKeptWork(sessionName, target->Branch, removal);
@@ -213,6 +208,9 @@ std::unique_ptr<cli::Command> newCleanupCmd() {
                        cli::ArgRule::AtMost, 1, cleanupSession);
   c->AddBoolFlag("all", 0, false, "Remove ALL worktrees except main/master (bulk cleanup)");
   c->AddBoolFlag(kNoTeardownFlag, 0, false, "Remove without running the repository's teardown commands");
+  c->AddBoolFlag("merged", 0, false, "Remove the sessions whose work is finished (merged, squash-merged, gone)");
+  c->AddBoolFlag("dry-run", 0, false, "With --merged: list the finished sessions and change nothing");
+  c->AddBoolFlag("include-empty", 0, false, "With --merged: remove sessions with no commits of their own too");
   c->CompleteArgs = completeSessionNames;
   return c;
 }

@@ -59,6 +59,12 @@ std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, cons
   return "";
 }
 
+errors::Error noMainBranch(const std::string& setting) {
+  std::string names = setting.empty() || setting == "main" || setting == "master" ? "" : setting + ", ";
+  return errors::Error("no main branch to compare with: refs/remotes/origin/HEAD is not set, and none of the branches " +
+                       names + "main and master exists");
+}
+
 errors::Status checkIdle(const std::string& path, const std::string& gitDir) {
   errors::Result<git::Operation> waiting =
       gitDir.empty() ? git::GetOperationInProgress(path) : errors::Result<git::Operation>(git::OperationInGitDir(gitDir));

@@ -72,6 +72,7 @@ struct HookFailure {
 };
 
 struct WorktreeLock;
+struct FinishedSession;
 
 // What a new session takes along of the uncommitted work of the manager's folder.
 enum class CarryWork {
@@ -274,6 +275,12 @@ class Manager {
   // never finished, or a folder an earlier removal left halfway.
   using BeforeRemovalStep = std::function<errors::Status(const SessionInfo& session)>;
   void SetBeforeRemoval(BeforeRemovalStep step) { beforeRemoval_ = std::move(step); }
+  // The sessions whose work is finished (finished.h), in list order, each with its first
+  // reason; sessions with no commits of their own among them, as Empty. Never the main
+  // worktree, a detached session, or one on the main branch. Costs a few git runs for
+  // all, one for each branch not plainly merged (a few more when its merge into main
+  // conflicts), and one for each finished session's uncommitted work.
+  errors::Result<std::vector<FinishedSession>> FindFinishedSessions();
   // Makes the main branch (see MainBranch) the branch of the manager's folder; gives the
   // one it switched to. The word is only ever taken as a branch.
   errors::Result<std::string> SwitchToMainBranch();

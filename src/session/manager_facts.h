@@ -77,6 +77,10 @@ errors::Error takeBackSession(const std::string& mainPath, const std::string& wo
 std::string mainBranchFrom(const std::map<std::string, git::RefInfo>& refs, const std::string& defaultBranch,
                            std::string* baseRef);
 
+// Why no branch could be compared with: none of the names the main branch rule tries
+// exists (`setting` is the git.default_branch setting).
+errors::Error noMainBranch(const std::string& setting);
+
 // Fails when a rebase, merge, cherry-pick, revert or am waits to be finished in the
 // worktree at `path` (see Manager::CheckNoOperationInProgress). Read in `gitDir`, the
 // worktree's own git folder, when it is known; git is asked where it is otherwise.

@@ -13,13 +13,7 @@ errors::Result<bool> Manager::BranchHasCommits(const std::string& branch) {
   if (!facts_->refs->ok()) return facts_->refs->error();
   std::string baseRef;
   std::string main = mainBranchFrom(**facts_->refs, Config().Git.DefaultBranch, &baseRef);
-  if (main.empty()) {
-    const std::string& setting = Config().Git.DefaultBranch;
-    std::string names = setting.empty() || setting == "main" || setting == "master" ? "" : setting + ", ";
-    return errors::Error("no main branch to compare with: refs/remotes/origin/HEAD is not set, and none of the "
-                         "branches " +
-                         names + "main and master exists");
-  }
+  if (main.empty()) return noMainBranch(Config().Git.DefaultBranch);
   return git::NewBranchManager(folder_).HasCommitsOver(branch, baseRef);
 }
 

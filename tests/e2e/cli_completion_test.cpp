@@ -24,6 +24,14 @@ bool onPath(const TestEnv& env, const std::string& program) {
 
 TEST(CliCompletion, RequestProtocol) {
   TestEnv env;
+  // cleanup's flags around --help and -h.
+  const std::string kCleanupAll = "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n";
+  const std::string kCleanupDryRun = "--dry-run\tWith --merged: list the finished sessions and change nothing\n";
+  const std::string kCleanupLast =
+      "--include-empty\tWith --merged: remove sessions with no commits of their own too\n"
+      "--merged\tRemove the sessions whose work is finished (merged, squash-merged, gone)\n"
+      "--no-teardown\tRemove without running the repository's teardown commands\n"
+      ":4\n";
   struct Case {
     std::vector<std::string> words;
     std::string out;
@@ -46,14 +54,10 @@ TEST(CliCompletion, RequestProtocol) {
        "zsh\tGenerate the autocompletion script for zsh\n:4\n"},
       // Flags walk like dispatch does, and the walk skips them.
       {{"--help", "config", "i"}, "init\tCreate default config file\n:4\n"},
-      {{"cleanup", "--"},
-       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n"
-       "--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
+      {{"cleanup", "--"}, kCleanupAll + kCleanupDryRun + "--help\thelp for cleanup\n" + kCleanupLast},
       {{"cleanup", "-"},
-       "--all\tRemove ALL worktrees except main/master (bulk cleanup)\n--help\thelp for cleanup\n-h\thelp for "
-       "cleanup\n--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
-      {{"cleanup", "--all", "--"},
-       "--help\thelp for cleanup\n--no-teardown\tRemove without running the repository's teardown commands\n:4\n"},
+       kCleanupAll + kCleanupDryRun + "--help\thelp for cleanup\n-h\thelp for cleanup\n" + kCleanupLast},
+      {{"cleanup", "--all", "--"}, kCleanupDryRun + "--help\thelp for cleanup\n" + kCleanupLast},
       {{"completion", "zsh", "--n"}, "--no-descriptions\tdisable completion descriptions\n:4\n"},
       // After "--" nothing is a flag.
       {{"work", "--", "-"}, ":0\n"},

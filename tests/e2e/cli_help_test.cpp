@@ -106,9 +106,12 @@ const std::string kCleanupUsage = R"(Usage:
   tandrel cleanup [session-name] [flags]
 
 Flags:
-      --all           Remove ALL worktrees except main/master (bulk cleanup)
-  -h, --help          help for cleanup
-      --no-teardown   Remove without running the repository's teardown commands
+      --all             Remove ALL worktrees except main/master (bulk cleanup)
+      --dry-run         With --merged: list the finished sessions and change nothing
+  -h, --help            help for cleanup
+      --include-empty   With --merged: remove sessions with no commits of their own too
+      --merged          Remove the sessions whose work is finished (merged, squash-merged, gone)
+      --no-teardown     Remove without running the repository's teardown commands
 )";
 
 const std::string kRebaseUsage = R"(Usage:
@@ -274,11 +277,14 @@ Flags:
 Without arguments: Shows an interactive list of sessions to cleanup
 With session name: Removes the specified session
 With --all flag: Removes all worktrees except main/master (bulk cleanup)
+With --merged flag: Removes the sessions whose work is finished (merged, squash-merged,
+  upstream gone, pull request merged or closed); --dry-run only lists them
 
 Examples:
   tandrel cleanup                  # Interactive selection
   tandrel cleanup my-feature       # Remove specific session
   tandrel cleanup --all            # Remove all worktrees (with confirmation)
+  tandrel cleanup --merged         # Remove finished sessions (with confirmation)
 
 )" + kCleanupUsage,
        "",

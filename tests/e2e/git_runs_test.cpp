@@ -312,4 +312,54 @@ TEST_F(Plans, CreateCarryAndMove) {
             with(create("based", "<id>"), {"rev-parse --verify --quiet --end-of-options main^{commit}"}));
 }
 
+// Finding finished sessions: the list, one run for the main branch and the sessions'
+// upstreams, one for the branches merged into main (and main's tree), one for the
+// reflogs of those (moved, or never), and one merge for each branch that is not merged.
+// The upstreams are asked only when a branch has one; each finished session's work once.
+TEST_F(Plans, CleanupMergedFindsFinishedSessions) {
+  const std::string work = "status --porcelain --untracked-files=normal --ignore-submodules=all";
+  const std::string reflogs = "log -g --format=%gD%x00%H --end-of-options refs/heads/feature/one --";
+  // The sessions' branches as full names, in git's list order.
+  auto branches = [&] {
+    std::string names;
+    for (const auto& wt : testing_support::ListWorktrees(repo)) {
+      if (wt.path != repo.path()) names += " refs/heads/" + wt.branch;
+    }
+    return names;
+  };
+  auto refs = [&] {
+    return "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/remotes/origin/HEAD refs/heads/main "
+           "refs/heads/master" +
+           branches();
+  };
+  auto merged = [&] {
+    return "for-each-ref --merged=refs/heads/main --format=%(refname)%00%(tree) refs/heads/main" + branches();
+  };
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()), sorted({kList, refs(), merged(), reflogs, work}));
+
+  std::string two = NewSession("two");
+  repo.Write("two.txt", "two\n", two);
+  repo.Commit("work in two", two);
+  const std::string mergeTwo = "merge-tree --write-tree --no-messages --name-only refs/heads/main refs/heads/feature/two";
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()),
+            sorted({kList, refs(), merged(), reflogs, mergeTwo, work}));
+
+  // two's merge now conflicts: git cherry, its paths and main's commits since it left
+  // follow, and a merge into the one of those that touched all of its paths. two has an
+  // upstream (main), which is asked for once.
+  repo.Write("two.txt", "main's own\n");
+  repo.Commit("main writes two.txt");
+  repo.Git({"branch", "--set-upstream-to=main", "feature/two"});
+  EXPECT_EQ(runs({"cleanup", "--merged", "--dry-run"}, repo.path()),
+            sorted({kList, refs(), merged(), reflogs, mergeTwo, work,
+                    "cherry refs/heads/main refs/heads/feature/two",
+                    "diff --name-only -z --no-renames --no-ext-diff --end-of-options "
+                    "refs/heads/main...refs/heads/feature/two --",
+                    "log -z --no-merges --no-renames --name-only --format=%x01%H %T --end-of-options refs/heads/main "
+                    "^refs/heads/feature/two --",
+                    "merge-tree --write-tree --no-messages --name-only " + repo.Git({"rev-parse", "main"}) +
+                        " refs/heads/feature/two",
+                    "for-each-ref --format=%(refname)%00%(symref)%00%(upstream) refs/heads/main"}));
+}
+
 }  // namespace

@@ -144,6 +144,42 @@ TEST(HostileNames, CleanupDeletesTheBranch) {
   }
 }
 
+// cleanup --merged finds such a branch merged, by a merge commit or squashed, and removes
+// it with its session.
+TEST(HostileNames, CleanupMergedFindsAndDeletesTheBranch) {
+  Hostile hostile;
+  for (const bool squash : {false, true}) {
+    SCOPED_TRACE(squash);
+    TestEnv env;
+    Repo repo(env);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < hostile.names.size(); ++i) {
+      const std::string& name = hostile.names[i];
+      paths.push_back(sessionOn(env, repo, "hostile" + std::to_string(i), name));
+      repo.Write("work" + std::to_string(i) + ".txt", "work\n", paths.back());
+      repo.Commit("work", paths.back());
+      repo.Git(squash ? std::vector<std::string>{"merge", "-q", "--squash", "refs/heads/" + name}
+                      : std::vector<std::string>{"merge", "-q", "--no-ff", "-m", "merge", "refs/heads/" + name});
+      if (squash) repo.Commit("squashed");
+    }
+
+    auto r = env.Tandrel({"cleanup", "--merged"}, repo.path(), "\n");
+
+    EXPECT_TRUE(contains(r.out, "✅ All 3 finished sessions removed successfully!\n")) << r.out;
+    for (size_t i = 0; i < hostile.names.size(); ++i) {
+      // The row: session, branch, reason.
+      const std::string row = "  hostile" + std::to_string(i) + "  " + hostile.names[i] + " ";
+      size_t at = r.out.find(row);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      std::string rest = r.out.substr(at + row.size(), r.out.find('\n', at) - at - row.size());
+      EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), squash ? "squash-merged" : "merged");
+      EXPECT_FALSE(fs::exists(paths[i]));
+      EXPECT_FALSE(hasBranch(env, repo, hostile.names[i]));
+    }
+    EXPECT_FALSE(fs::exists(hostile.marker));
+  }
+}
+
 // git takes such a name for a commit, never for a branch, when it adds a worktree:
 // checkout refuses it instead of making a session without a branch.
 TEST(HostileNames, CheckoutRefusesTheBranch) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/fixtures.h"
 #include "support/harness.h"
@@ -311,6 +312,59 @@ TEST(InterruptedTwice, TheUndoRunsToItsEnd) {
 
 namespace {
 
+// Two sessions, alpha and beta, each with uncommitted work, and git stopped at the first
+// worktree removal: `finish` gives each its history first.
+struct TwoSessionsWithWork {
+  explicit TwoSessionsWithWork(const std::function<void(const std::string& slug, const std::string& path)>& finish) {
+    s.env.Set("NO_COLOR", "1");
+    for (const std::string slug : {"alpha", "beta"}) {
+      std::string path = s.NewSession(slug);
+      finish(slug, path);
+      s.repo.Write("wip.txt", "wip\n", path);
+    }
+    // git's list order is the order of removal.
+    for (const auto& wt : testing_support::ListWorktrees(s.repo)) {
+      if (wt.path != s.repo.path()) order.push_back(wt.path);
+    }
+    first = fs::path(order.at(0)).filename().string();
+    second = fs::path(order.at(1)).filename().string();
+    testing_support::StopGitAt(s.env, "worktree remove", stop, bin);
+  }
+  // Interrupts the program once git stands at the removal, as `how` says.
+  void interruptAtRemoval(PtyProcess& p, const Interrupt& how) {
+    ASSERT_TRUE(stop.WaitReached());
+    interrupt(p, stop, how);
+    if (how.wholeGroup) {
+      // The terminal shows a ctrl-c once it has sent the signal.
+      if (how.typed) {
+        ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
+      }
+      stop.Release();
+    }
+  }
+  // The first session's work is in the stash, which is told; its folder is gone and its
+  // branch stays. Nothing of the second after `mark` in the output, and no summary.
+  void expectOnlyTheFirstWent(PtyProcess& p, const std::string& mark) {
+    const std::string stash = s.repo.Git({"rev-parse", "refs/stash"});
+    EXPECT_TRUE(contains(p.Output(), "💡 Saved uncommitted changes of " + first + " in stash " + stash))
+        << p.Output();
+    EXPECT_EQ(s.repo.Git({"stash", "list", "--format=%H"}), stash);
+    EXPECT_FALSE(fs::exists(order[0]));
+    EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + first));
+    const std::string after = p.Output().substr(p.Output().find(mark));
+    EXPECT_FALSE(contains(after, second)) << p.Output();
+    EXPECT_FALSE(contains(after, "Removed ")) << p.Output();
+    EXPECT_EQ(testing_support::ReadFile(order[1] + "/wip.txt"), "wip\n");
+    EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + second));
+  }
+
+  testing_support::RepoSetup s;
+  std::vector<std::string> order;
+  std::string first, second;
+  TempDir bin;
+  StopPoint stop;
+};
+
 class InterruptedCleanup : public testing::TestWithParam<Interrupt> {};
 
 // While the first of two sessions with uncommitted work is being removed: its work is
@@ -318,56 +372,46 @@ class InterruptedCleanup : public testing::TestWithParam<Interrupt> {};
 // terminal does not reach it), its branch stays, and the second session is left as it was.
 TEST_P(InterruptedCleanup, TellsTheStashAndRemovesNothingMore) {
   const Interrupt& how = GetParam();
-  testing_support::RepoSetup s;
-  s.env.Set("NO_COLOR", "1");
-  std::vector<std::string> paths = {s.NewSession("alpha"), s.NewSession("beta")};
-  for (const std::string& path : paths) s.repo.Write("wip.txt", "wip\n", path);
-  // git's list order is the order of removal.
-  std::vector<std::string> order;
-  for (const auto& wt : testing_support::ListWorktrees(s.repo)) {
-    if (wt.path != s.repo.path()) order.push_back(wt.path);
-  }
-  ASSERT_EQ(order.size(), 2u);
-  const std::string first = fs::path(order[0]).filename().string();
-  const std::string second = fs::path(order[1]).filename().string();
-  TempDir bin;
-  StopPoint stop;
-  testing_support::StopGitAt(s.env, "worktree remove", stop, bin);
+  TwoSessionsWithWork t([](const std::string&, const std::string&) {});
 
-  PtyProcess p(s.env, {TandrelBin(), "cleanup", "--all"}, s.repo.path());
+  PtyProcess p(t.s.env, {TandrelBin(), "cleanup", "--all"}, t.s.repo.path());
   ASSERT_TRUE(p.WaitFor("Press Enter to continue or Ctrl+C to cancel..."));
   p.Write("\n");
   ASSERT_TRUE(p.WaitFor("Delete associated branches as well? (y/N): "));
   p.Write("y\n");
-  ASSERT_TRUE(stop.WaitReached());
-  interrupt(p, stop, how);
-  if (how.wholeGroup) {
-    // The terminal shows a ctrl-c once it has sent the signal.
-    if (how.typed) {
-      ASSERT_TRUE(p.WaitFor("^C")) << p.Output();
-    }
-    stop.Release();
-  }
+  t.interruptAtRemoval(p, how);
 
   EXPECT_EQ(p.Wait(), 128 + how.signal);
-  const std::string stash = s.repo.Git({"rev-parse", "refs/stash"});
-  EXPECT_TRUE(contains(p.Output(), "💡 Saved uncommitted changes of " + first + " in stash " + stash)) << p.Output();
-  EXPECT_EQ(s.repo.Git({"stash", "list", "--format=%H"}), stash);
-  EXPECT_TRUE(contains(p.Output(), "✗ Failed to remove " + first +
+  EXPECT_TRUE(contains(p.Output(), "✗ Failed to remove " + t.first +
                                         ": interrupted after the worktree was removed, the branch stays"))
       << p.Output();
-  EXPECT_FALSE(fs::exists(order[0]));
-  EXPECT_EQ(testing_support::ListWorktrees(s.repo).size(), 2u);
-  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + first));
-  // No word of the second session after the list, and no summary.
-  const std::string afterList = p.Output().substr(p.Output().find("(y/N)"));
-  EXPECT_FALSE(contains(afterList, second)) << p.Output();
-  EXPECT_FALSE(contains(afterList, "Removed ")) << p.Output();
-  EXPECT_EQ(testing_support::ReadFile(order[1] + "/wip.txt"), "wip\n");
-  EXPECT_TRUE(testing_support::HasBranch(s.repo, "feature/" + second));
+  EXPECT_EQ(testing_support::ListWorktrees(t.s.repo).size(), 2u);
+  t.expectOnlyTheFirstWent(p, "(y/N)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedCleanup, testing::ValuesIn(kInterrupts), interruptName);
+
+class InterruptedSweep : public testing::TestWithParam<Interrupt> {};
+
+// cleanup --merged stops as --all does, after the session under way.
+TEST_P(InterruptedSweep, StopsAfterTheSessionUnderWay) {
+  const Interrupt& how = GetParam();
+  TwoSessionsWithWork t([&](const std::string& slug, const std::string& path) {
+    t.s.repo.Write(slug + ".txt", slug + "\n", path);
+    t.s.repo.Commit(slug, path);
+    t.s.repo.Git({"merge", "-q", "--no-ff", "-m", "merge " + slug, "feature/" + slug});
+  });
+
+  PtyProcess p(t.s.env, {TandrelBin(), "cleanup", "--merged"}, t.s.repo.path());
+  ASSERT_TRUE(p.WaitFor("Press Enter to continue or Ctrl+C to cancel..."));
+  p.Write("\n");
+  t.interruptAtRemoval(p, how);
+
+  EXPECT_EQ(p.Wait(), 128 + how.signal);
+  t.expectOnlyTheFirstWent(p, "cancel...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, InterruptedSweep, testing::ValuesIn(kInterrupts), interruptName);
 
 // ctrl-c at a question ends the program as before, but with the line ended, so the
 // shell's prompt comes on a line of its own.

@@ -85,6 +85,17 @@ errors::Status BranchManager::Delete(const std::string& name, bool force) const 
   return {};
 }
 
+bool BranchManager::NeverMoved(const std::string& name) const {
+  platform::ProcessResult r = Run(repoPath_, OutputMode::Separate,
+                                  {"log", "-g", "--format=%H", "--end-of-options", "refs/heads/" + name, "--"});
+  if (!r.ok()) return false;
+  size_t entries = 0;
+  for (std::string_view line : text::Lines(r.output)) {
+    if (!text::TrimView(line).empty()) ++entries;
+  }
+  return entries == 1;
+}
+
 bool BranchManager::Exists(const std::string& name) const {
   platform::ProcessResult r =
       Run(repoPath_, OutputMode::Combined, {"rev-parse", "--verify", "--end-of-options", "refs/heads/" + name});

@@ -52,6 +52,9 @@ class BranchManager {
   errors::Status Create(const std::string& name, const std::string& startCommit = "") const;
   errors::Status Delete(const std::string& name, bool force) const;
   bool Exists(const std::string& name) const;
+  // Whether the branch `name` is still where it was made: its reflog holds one entry. A
+  // branch without a reflog (core.logAllRefUpdates off) cannot tell, and counts as moved.
+  bool NeverMoved(const std::string& name) const;
   // The commit the local branch `name` points at.
   errors::Result<std::string> GetCommit(const std::string& name) const;
   // Whether git counts the local branch `name` as merged, by the rule of a deletion

@@ -70,7 +70,7 @@ errors::Error footprintFailed(const errors::Error& err);
 // branch `branchName` (when not empty and there). Gives "interrupted, nothing was
 // created", or why something could not be taken back.
 errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
-                              const std::string& branchName);
+                              const std::string& branchName, bool holdsCarriedWork);
 
 // The main branch by the rule MainBranch tells, from the refs asked; empty when none.
 // `baseRef` gets the ref a branch's own commits are counted against.

@@ -13,16 +13,23 @@
 namespace session {
 
 errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
-                              const std::string& branchName) {
+                              const std::string& branchName, bool holdsCarriedWork) {
   if (!worktreePath.empty()) {
-    if (errors::Status removed = git::NewWorktreeManager(mainPath).RemoveClean(worktreePath); !removed.ok()) {
+    // Work carried into the session is still in the folder it came from (or in the stash
+    // a move saved and told), so such a session goes by force.
+    git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
+    errors::Status removed = holdsCarriedWork ? worktrees.Remove(worktreePath) : worktrees.RemoveClean(worktreePath);
+    if (!removed.ok()) {
       return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
     }
   }
-  // git may have been stopped just after it made the branch, or just before.
+  // git may have been stopped just after it made the branch, or just before. A branch
+  // made away from HEAD (another base, a remote's branch, a pull request's head) counts
+  // as unmerged to git; it goes by force only while it is still where it was made.
   git::BranchManager branches = git::NewBranchManager(mainPath);
   if (!branchName.empty() && branches.Exists(branchName)) {
-    if (errors::Status deleted = branches.Delete(branchName, false); !deleted.ok()) {
+    if (errors::Status deleted = branches.Delete(branchName, false);
+        !deleted.ok() && !(branches.NeverMoved(branchName) && branches.Delete(branchName, true).ok())) {
       return errors::Wrap(deleted.error(), "interrupted, and the new branch could not be removed");
     }
   }
@@ -116,7 +123,7 @@ errors::Error Manager::TakeBackNewSession(const SessionInfo& made, bool deleteBr
   // What the copy made goes first, the last made first: git removes only a worktree that
   // holds nothing of the user's, and the session's own rules may not ignore the copies.
   for (auto it = copied.Made.rbegin(); it != copied.Made.rend(); ++it) (void)platform::RemoveEntry(*it);
-  return takeBackSession(*mainPath, made.Path, deleteBranch ? made.Branch : std::string());
+  return takeBackSession(*mainPath, made.Path, deleteBranch ? made.Branch : std::string(), Carried().Carried);
 }
 
 }  // namespace session

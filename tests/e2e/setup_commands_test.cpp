@@ -416,6 +416,33 @@ TEST_F(SetupCommands, CtrlZDoesNotLeaveTheCommandStopped) {
   EXPECT_TRUE(contains(WithoutCarriageReturns(p.Output()), "⚙️  echo went on\nwent on\n")) << p.Output();
 }
 
+// A session made at another base with the uncommitted work carried along is taken back
+// whole: its branch, which git counts unmerged, and its folder, which holds the carried
+// work; the folder the work came from keeps it.
+TEST_F(SetupCommands, InterruptedCarryAtAnotherBaseTakesAllBack) {
+  repo.Write("app.txt", "one\n");
+  repo.Commit("app");
+  repo.Git({"switch", "-q", "-c", "other"});
+  repo.Write("other.txt", "other\n");
+  repo.Commit("other");
+  repo.Git({"switch", "-q", "main"});
+  StopPoint stop;
+  TempDir scripts;
+  testing_support::WriteFile(scripts / "slow.sh", stop.Script());
+  WriteSetup(FileKind::UntrackedLocal, "setup:\n  - sh '" + (scripts / "slow.sh") + "'\n");
+  repo.Write("app.txt", "two\n");
+
+  PtyProcess p(env, {TandrelBin(), "create", "--carry", "--base", "other", "carried", "work"}, repo.path());
+  ASSERT_TRUE(stop.WaitReached()) << p.Output();
+  ::kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Output();
+  EXPECT_TRUE(contains(p.Output(), "✗ interrupted, nothing was created")) << p.Output();
+  EXPECT_FALSE(testing_support::HasBranch(repo, "feature/carried-work"));
+  EXPECT_FALSE(fs::exists(StorePath(env, "shop", "carried-work")));
+  EXPECT_EQ(testing_support::ListWorktrees(repo).size(), 1u);
+  EXPECT_EQ(ReadFile(repo.path() + "/app.txt"), "two\n");
+}
+
 // checkout takes back the worktree it made and keeps the branch, which was there before.
 TEST_F(SetupCommands, InterruptedCheckoutKeepsTheBranch) {
   repo.Git({"branch", "feature/kept"});

@@ -6,7 +6,7 @@
 
 #include "cmd/checkout.h"
 #include "cmd/session_helpers.h"
-#include "config/json.h"
+#include "cmd/json_object.h"
 #include "platform/process.h"
 #include "session/pull_request.h"
 #include "text/text.h"
@@ -36,7 +36,7 @@ std::optional<session::PullRequest> askGh(const std::string& folder, int number,
     printGhLines(r.errorOutput);
     return std::nullopt;
   }
-  errors::Result<std::map<std::string, std::string>> fields = config::ReadJsonObject(r.output);
+  errors::Result<std::map<std::string, std::string>> fields = cmd::ReadJsonObject(r.output);
   if (!fields || !fields->contains("headRefName") || !fields->contains("url")) {
     ui::Errorf("✗ Failed to read pull request #{}: gh gave no head branch", number);
     printGhLines(r.output);

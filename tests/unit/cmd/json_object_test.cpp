@@ -1,5 +1,5 @@
 // JSON objects as gh prints them, read to their scalars' paths.
-#include "config/json.h"
+#include "cmd/json_object.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 TEST(JsonObject, ScalarsByTheirPaths) {
-  auto read = config::ReadJsonObject(
+  auto read = cmd::ReadJsonObject(
       R"({"headRefName":"fix/login","headRepository":{"id":"R_1","name":"shop"},"isCrossRepository":true,)"
       R"("number":7,"closed":null,"labels":[{"name":"bug"}],"title":"Caf\u00e9 \"x\"\t\u001b[31m\\"})");
   ASSERT_TRUE(read.ok()) << read.error().Message();
@@ -27,7 +27,7 @@ TEST(JsonObject, ScalarsByTheirPaths) {
 TEST(JsonObject, AnythingElseFails) {
   for (const char* text : {"", "[1, 2]", "\"text\"", "{\"a\": ", "not json at all: [", "null"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(config::ReadJsonObject(text).ok());
+    EXPECT_FALSE(cmd::ReadJsonObject(text).ok());
   }
 }
 

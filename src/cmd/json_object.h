@@ -1,5 +1,4 @@
-// Reading the JSON objects other programs print (gh's answers). yaml-cpp reads JSON, so
-// the parser the settings file needs serves here too, and it stays inside this folder.
+// Reading the JSON objects other programs print (gh's answers).
 #pragma once
 
 #include <map>
@@ -8,7 +7,7 @@
 
 #include "errors/errors.h"
 
-namespace config {
+namespace cmd {
 
 // The scalars of one JSON object, by their path: a member of a nested object is named
 // "<outer>.<inner>" ("headRepository.name"). Strings come decoded, true and false and
@@ -16,4 +15,4 @@ namespace config {
 // Fails when the text is no JSON object.
 errors::Result<std::map<std::string, std::string>> ReadJsonObject(std::string_view text);
 
-}  // namespace config
+}  // namespace cmd

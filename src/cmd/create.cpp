@@ -1,5 +1,6 @@
 // The create command, also the root's own: take a description (the words, or asked for)
 // and make a session, from another base or with the uncommitted work along when asked.
+#include "cmd/checkout.h"
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
@@ -166,7 +167,10 @@ std::unique_ptr<cli::Command> newCreateCmd() {
   c->CompleteArgs = [](const std::vector<std::string>&, const std::string&) { return std::vector<std::string>{}; };
   cli::Flag& base = c->AddStringFlag(kBaseFlag, 0, "branch-or-commit", "",
                                      "Start the branch there instead of at HEAD");
-  base.completeValue = c->CompleteArgs;
+  // A base is a branch more often than a commit: the branch names, whatever words came before.
+  base.completeValue = [](const std::vector<std::string>&, const std::string& toComplete) {
+    return completeBranchNames({}, toComplete);
+  };
   c->AddBoolFlag(kCarryFlag, 0, false, "Take the uncommitted changes along (they stay here too)");
   c->AddBoolFlag(kMoveFlag, 0, false, "Take them along, save them in a stash and clear them here");
   c->AddBoolFlag(kNoSetupFlag, 0, false, kNoSetupUsage);

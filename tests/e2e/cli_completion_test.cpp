@@ -93,8 +93,8 @@ TEST(CliCompletion, RequestProtocol) {
   }
 }
 
-// checkout offers the local branches, then the remote-tracking ones; a remote's HEAD is
-// no branch.
+// checkout (and create's --base) offers the local branches, then the remote-tracking
+// ones; a remote's HEAD is no branch.
 TEST(CliCompletion, CheckoutOffersLocalAndRemoteBranches) {
   testing_support::RepoSetup f;
   testing_support::TempDir side;
@@ -116,6 +116,8 @@ TEST(CliCompletion, CheckoutOffersLocalAndRemoteBranches) {
     SCOPED_TRACE(c.word);
     auto r = f.env.Tandrel({"__complete", "checkout", c.word}, f.repo.path());
     EXPECT_EQ(r.out, c.out);
+    // create's --base takes the same names, after words of the description too.
+    EXPECT_EQ(f.env.Tandrel({"__complete", "create", "fix", "it", "--base", c.word}, f.repo.path()).out, c.out);
   }
 }
 

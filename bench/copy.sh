@@ -9,18 +9,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 files="${FILES:-20000}"
 mb="${MB:-200}"
 
-"$root/scripts/deps" hyperfine python3
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --target tandrel >&2
-bin="$root/build/release/tandrel"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+build_tandrel python3
 
 # A throw-away HOME and repository in one folder, so every copy stays on its file system.
-work="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-copy-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1
-mkdir -p "$HOME"
-git config --global user.name bench
-git config --global user.email bench@example.com
+bench_home
 git init -q -b main "$work/shop"
 cd "$work/shop"
 printf 'node_modules/\n' >.gitignore

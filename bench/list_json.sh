@@ -7,19 +7,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sessions="${SESSIONS:-100}"
 
-"$root/scripts/deps" hyperfine
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --target tandrel
-bin="$root/build/release/tandrel"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+build_tandrel
 
 # A throw-away HOME and a repository of 200 files; each session a worktree in the store,
 # a few with changes or commits of their own, so that every count has work to do.
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1
-mkdir -p "$HOME"
-git config --global user.name bench
-git config --global user.email bench@example.com
+bench_home
 git init -q -b main "$work/shop"
 cd "$work/shop"
 for i in $(seq 1 200); do echo "line $i" >"file$i.txt"; done

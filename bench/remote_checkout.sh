@@ -9,17 +9,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 files="${FILES:-2000}"
 
-"$root/scripts/deps" hyperfine
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --target tandrel
-bin="$root/build/release/tandrel"
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+build_tandrel
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 TANDREL_SHELL_WRAPPER=1
-mkdir -p "$HOME"
-git config --global user.name bench
-git config --global user.email bench@example.com
+bench_home
+export TANDREL_SHELL_WRAPPER=1
 git init -q -b main "$work/shop"
 cd "$work/shop"
 mkdir src

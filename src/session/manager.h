@@ -418,10 +418,6 @@ class Manager {
   // The same on a new branch made at the remote-tracking ref `startRef` and tracking it.
   errors::Status addTrackingWorktree(const std::string& mainPath, const std::string& path,
                                      const std::string& branchName, const std::string& startRef);
-  // Takes back what a session's making made after a failure or an interrupt: the worktree
-  // when `worktreeMade`, and the new branch `branchName`.
-  errors::Status takeBackNewSession(const std::string& mainPath, const std::string& path,
-                                   const std::string& branchName, bool worktreeMade);
   // The worktree folder that holds the manager's folder, from the list when it was read;
   // the folder itself otherwise.
   std::string worktreeRoot();

@@ -65,10 +65,11 @@ errors::Status nothingInTheWay(const std::vector<std::string>& inTheWay, const s
 
 errors::Error footprintFailed(const errors::Error& err);
 
-// Takes back what a create or checkout made after an interrupt: the worktree at
-// `worktreePath` (when not empty; git removes only one that holds no changes) and the
-// branch `branchName` (when not empty and there). Gives "interrupted, nothing was
-// created", or why something could not be taken back.
+// Takes back what a create or checkout made after an interrupt or a failure: the worktree
+// at `worktreePath` (when not empty; git removes only one that holds no changes, unless
+// it `holdsCarriedWork`) and the branch `branchName` (when not empty and there; by force
+// while it never moved). Gives "interrupted, nothing was created", or why something
+// could not be taken back.
 errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
                               const std::string& branchName, bool holdsCarriedWork);
 

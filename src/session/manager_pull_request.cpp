@@ -103,13 +103,9 @@ errors::Result<SessionInfo> Manager::CheckoutPullRequest(const PullRequest& pr, 
     return {};
   };
   errors::Status made = steps();
-  if (platform::Interrupted()) {
-    errors::Status undone = takeBackNewSession(mainPath, worktreePath, branch, worktreeMade);
-    if (!undone.ok()) return errors::Error("interrupted, and " + undone.error().Message(), undone.error());
-    return errors::Error("interrupted, nothing was created");
-  }
+  if (platform::Interrupted()) return takeBackSession(mainPath, worktreeMade ? worktreePath : "", branch, false);
   if (!made.ok()) {
-    (void)takeBackNewSession(mainPath, worktreePath, branch, false);
+    (void)takeBackSession(mainPath, "", branch, false);
     return made.error();
   }
   madeBranch = true;

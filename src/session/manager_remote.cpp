@@ -96,13 +96,9 @@ errors::Result<RemoteSession> Manager::CheckoutRemoteBranch(const RemoteBranchLo
   // An interrupt lets git's run end, and then takes back what it made.
   platform::InterruptScope interrupts;
   errors::Status added = addTrackingWorktree(mainPath, worktreePath, branch, remoteRef(remote, branch));
-  if (platform::Interrupted()) {
-    errors::Status undone = takeBackNewSession(mainPath, worktreePath, branch, added.ok());
-    if (!undone.ok()) return errors::Error("interrupted, and " + undone.error().Message(), undone.error());
-    return errors::Error("interrupted, nothing was created");
-  }
+  if (platform::Interrupted()) return takeBackSession(mainPath, added.ok() ? worktreePath : "", branch, false);
   if (!added.ok()) {
-    (void)takeBackNewSession(mainPath, worktreePath, branch, false);
+    (void)takeBackSession(mainPath, "", branch, false);
     return added.error();
   }
   return RemoteSession{SessionInfo{sessionName, branch, worktreePath}, remote + "/" + branch};
@@ -115,25 +111,6 @@ errors::Status Manager::addTrackingWorktree(const std::string& mainPath, const s
   facts_->hookFailure.reset();
   if (hook) facts_->hookFailure = HookFailure{std::move(hook->Status), std::move(hook->Output)};
   return added;
-}
-
-errors::Status Manager::takeBackNewSession(const std::string& mainPath, const std::string& path,
-                                           const std::string& branchName, bool worktreeMade) {
-  if (worktreeMade) {
-    if (errors::Status removed = git::NewWorktreeManager(mainPath).RemoveClean(path); !removed.ok()) {
-      return errors::Wrap(removed.error(), "the new session could not be removed");
-    }
-  }
-  // git may have been stopped just after it made the branch, or just before. The branch
-  // is the one this run made (the lock keeps other runs of the program out), so it goes
-  // even when git counts it unmerged.
-  git::BranchManager branches = git::NewBranchManager(mainPath);
-  if (branches.Exists(branchName)) {
-    if (errors::Status deleted = branches.Delete(branchName, true); !deleted.ok()) {
-      return errors::Wrap(deleted.error(), "the new branch could not be removed");
-    }
-  }
-  return {};
 }
 
 errors::Result<std::vector<std::string>> Manager::BranchNames() { return git::ListBranchNames(folder_); }

@@ -56,7 +56,8 @@ bool RebaseManager::quitUnstartedRebase() const {
   // `--quit` takes away that folder and touches nothing else.
   if (!Run(repoPath_, OutputMode::Silent, {"symbolic-ref", "--quiet", "HEAD"}).ok()) return false;
   platform::ProcessResult status =
-      Run(repoPath_, OutputMode::Stdout, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
+      Run(repoPath_, OutputMode::Stdout,
+          {kNoOptionalLocks, "status", "--porcelain", "--untracked-files=no", "--ignore-submodules"});
   if (!status.ok() || !status.output.empty()) return false;
   if (!Run(repoPath_, OutputMode::Silent, {"rebase", "--quit"}).ok()) return false;
   errors::Result<Operation> waiting = GetOperationInProgress(repoPath_);

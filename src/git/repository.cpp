@@ -122,7 +122,7 @@ errors::Result<std::string> GetCurrentBranch(const std::string& dir) {
 }
 
 bool HasUncommittedChanges(const std::string& dir) {
-  platform::ProcessResult r = Run(dir, OutputMode::Combined, {"status", "--porcelain"});
+  platform::ProcessResult r = Run(dir, OutputMode::Combined, {kNoOptionalLocks, "status", "--porcelain"});
   return r.ok() && !text::TrimView(r.output).empty();
 }
 
@@ -155,9 +155,9 @@ TrackedStatus ParseTrackedStatus(std::string_view output, bool& detachedOrNamedS
 }
 
 errors::Result<TrackedStatus> GetTrackedStatus(const std::string& dir) {
-  platform::ProcessResult r =
-      Run(dir, OutputMode::Separate,
-          {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=no", "--ignore-submodules"});
+  platform::ProcessResult r = Run(
+      dir, OutputMode::Separate,
+      {kNoOptionalLocks, "status", "--porcelain=v2", "-z", "--branch", "--untracked-files=no", "--ignore-submodules"});
   if (!r.ok()) return RunError(r);
   bool detachedOrNamedSo = false;
   TrackedStatus status = ParseTrackedStatus(r.output, detachedOrNamedSo);

@@ -9,6 +9,12 @@
 
 namespace git {
 
+// The option that goes before every `status`, which only asks: git then leaves the index
+// as it is rather than refresh it on the way (the refresh takes index.lock, and a git
+// killed by an interrupt at the wrong moment leaves that lock behind, which stops every
+// git after it), and a git the user runs meanwhile never finds the lock taken.
+inline constexpr const char* kNoOptionalLocks = "--no-optional-locks";
+
 // Runs "git" with `args` in `dir` (inherited when empty). Standard input is empty.
 platform::ProcessResult Run(const std::string& dir, platform::OutputMode mode, const std::vector<std::string>& args);
 

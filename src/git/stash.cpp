@@ -13,8 +13,9 @@ using platform::OutputMode;
 errors::Result<bool> HasWorkToSave(const std::string& dir) {
   // Untracked files count even where status.showUntrackedFiles hides them. A submodule's
   // work is its own: no stash of `dir` takes it.
-  platform::ProcessResult r = Run(dir, OutputMode::Combined,
-                                  {"status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=all"});
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Combined,
+          {kNoOptionalLocks, "status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=all"});
   if (!r.ok()) return FailedRun("failed to check for uncommitted changes", r);
   return !text::TrimView(r.output).empty();
 }
@@ -60,7 +61,8 @@ StashOutcome StashAll(const std::string& dir, const std::string& message) {
 errors::Result<std::vector<std::string>> ChangedPaths(const std::string& dir) {
   platform::ProcessResult r = Run(
       dir, OutputMode::Separate,
-      {"status", "--porcelain", "-z", "--untracked-files=normal", "--ignore-submodules=all", "--no-renames"});
+      {kNoOptionalLocks, "status", "--porcelain", "-z", "--untracked-files=normal", "--ignore-submodules=all",
+       "--no-renames"});
   if (!r.ok()) return errors::Wrap(RunError(r), "failed to check for uncommitted changes");
   std::vector<std::string> paths;
   std::string_view rest = r.output;

@@ -67,7 +67,8 @@ WorktreeStatus ParseWorktreeStatus(std::string_view output) {
 
 errors::Result<WorktreeStatus> GetWorktreeStatus(const std::string& dir) {
   // Standard error apart: it is no entry, but it says why git failed.
-  platform::ProcessResult r = Run(dir, OutputMode::Separate, {"status", "--porcelain=v2", "-z", "--branch"});
+  platform::ProcessResult r =
+      Run(dir, OutputMode::Separate, {kNoOptionalLocks, "status", "--porcelain=v2", "-z", "--branch"});
   if (!r.ok()) return RunError(r);
   return ParseWorktreeStatus(r.output);
 }

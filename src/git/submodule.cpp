@@ -57,8 +57,9 @@ errors::Status readWork(const std::string& folder, SubmoduleWork& work) {
   work.Remote = names.empty() ? "origin" : names.front();
 
   // Its own status, whatever the worktree's settings say of submodules.
-  platform::ProcessResult status = Run(
-      folder, OutputMode::Separate, {"status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=none"});
+  platform::ProcessResult status =
+      Run(folder, OutputMode::Separate,
+          {kNoOptionalLocks, "status", "--porcelain", "--untracked-files=normal", "--ignore-submodules=none"});
   if (!status.ok()) return errors::Wrap(RunError(status), "failed to check submodule " + folder + " for changes");
   work.Changes = !text::TrimView(status.output).empty();
   return {};

@@ -283,7 +283,7 @@ TEST_F(CleanupKeeps, RefusalAfterTheSavePutsTheWorkBack) {
        [](const std::string&) {
          return "failed to remove worktree: exit status 128: fatal: cannot remove a locked working tree;";
        }},
-      {"written meanwhile", "status --porcelain -z",
+      {"written meanwhile", "--no-optional-locks status --porcelain -z",
        [&](const std::string& alpha) { repo.Write("late.txt", "late\n", alpha); },
        [](const std::string& alpha) { return "late.txt changed in " + alpha + " while its work was being saved; it stays"; }},
   };

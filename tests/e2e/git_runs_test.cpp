@@ -67,7 +67,7 @@ TEST_F(Plans, ListJson) {
   const std::string refs =
       "for-each-ref --format=%(refname)%00%(symref)%00%(upstream)%00%(upstream:short)%00%(committerdate:unix) "
       "refs/heads/ refs/remotes/";
-  const std::string status = "status --porcelain=v2 -z --branch";
+  const std::string status = "--no-optional-locks status --porcelain=v2 -z --branch";
   const std::string counts = "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --";
   EXPECT_EQ(runs({"list", "--json"}, repo.path()), sorted({kList, refs, status, status, counts, counts}));
 
@@ -174,8 +174,8 @@ echo '{"headRefName":"fix","isCrossRepository":false,"title":"T","url":"https://
 // and once more its changes right before the removal.
 const std::string kCommonDir = "rev-parse --path-format=absolute --git-common-dir";
 const Runs kRemovalChecks = {kCommonDir, kCommonDir, "ls-files -s -v -z",
-                             "status --porcelain --untracked-files=normal --ignore-submodules=all",
-                             "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
+                             "--no-optional-locks status --porcelain --untracked-files=normal --ignore-submodules=all",
+                             "--no-optional-locks status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
 
 Runs with(Runs runs, const Runs& more) {
   runs.insert(runs.end(), more.begin(), more.end());
@@ -201,9 +201,9 @@ TEST_F(Plans, CleanupAllSwitchesToTheMainBranch) {
 // branch and commit from the list. A command left halfway is read in each worktree's own
 // git folder, with no run. At the target's own commit nothing can be in the way.
 TEST_F(Plans, Rebase) {
-  const std::string status = "status --porcelain=v2 -z --branch --untracked-files=no --ignore-submodules";
+  const std::string status = "--no-optional-locks status --porcelain=v2 -z --branch --untracked-files=no --ignore-submodules";
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
-            sorted({status, kList, "status --porcelain",
+            sorted({status, kList, "--no-optional-locks status --porcelain",
                     "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
 
   // A target with a commit of its own: what it adds, and what every commit of ours that
@@ -211,7 +211,7 @@ TEST_F(Plans, Rebase) {
   repo.Write("one.txt", "one\n", one);
   repo.Commit("work in one", one);
   EXPECT_EQ(runs({"rebase", "feature/one"}, repo.path()),
-            sorted({status, kList, "status --porcelain",
+            sorted({status, kList, "--no-optional-locks status --porcelain",
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/feature/one --",
                     replayed("refs/heads/feature/one"),
                     "rebase --no-autostash --end-of-options refs/heads/feature/one"}));
@@ -222,7 +222,7 @@ TEST_F(Plans, Rebase) {
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
   EXPECT_EQ(runs({"rebase"}, one, "1\n"),
-            sorted({status, kList, "status --porcelain", "status --porcelain",
+            sorted({status, kList, "--no-optional-locks status --porcelain", "--no-optional-locks status --porcelain",
                     "rev-list --left-right --count --end-of-options refs/heads/feature/one...HEAD --",
                     "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --",
                     replayed("refs/heads/main"), "rebase --no-autostash --end-of-options refs/heads/main"}));
@@ -241,7 +241,7 @@ TEST_F(Plans, FanoutChecks) {
     if (wt.path != repo.path()) refs += " refs/heads/" + wt.branch;
   }
   EXPECT_EQ(runs({"fanout"}, repo.path(), "no\n"),
-            sorted({"branch --show-current", kList, refs, "status --porcelain", "status --porcelain"}));
+            sorted({"branch --show-current", kList, refs, "--no-optional-locks status --porcelain", "--no-optional-locks status --porcelain"}));
 
   repo.Write("main.txt", "main moves\n");
   repo.Commit("main moves");
@@ -250,7 +250,7 @@ TEST_F(Plans, FanoutChecks) {
   Runs behind = {"branch --show-current", kList, refs};
   for (const std::string& path : {one, two}) {
     behind.insert(behind.end(),
-                  {"status --porcelain",
+                  {"--no-optional-locks status --porcelain",
                    "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --",
                    "diff-tree -r -z --no-renames --name-status --end-of-options HEAD refs/heads/main --"});
     if (path == one) behind.push_back(replayed("refs/heads/main"));
@@ -317,7 +317,7 @@ TEST_F(Plans, CreateCarryAndMove) {
 // reflogs of those (moved, or never), and one merge for each branch that is not merged.
 // The upstreams are asked only when a branch has one; each finished session's work once.
 TEST_F(Plans, CleanupMergedFindsFinishedSessions) {
-  const std::string work = "status --porcelain --untracked-files=normal --ignore-submodules=all";
+  const std::string work = "--no-optional-locks status --porcelain --untracked-files=normal --ignore-submodules=all";
   const std::string reflogs = "log -g --format=%gD%x00%H --end-of-options refs/heads/feature/one --";
   // The sessions' branches as full names, in git's list order.
   auto branches = [&] {

@@ -129,7 +129,7 @@ TEST_F(RepositoryTest, OutsideARepository) {
   ASSERT_FALSE(diff.ok());
   EXPECT_EQ(diff.error().Message(), notARepository);
   EXPECT_EQ(git.Take(), (std::vector<std::string>{"rev-parse --git-common-dir --show-toplevel", "branch --show-current",
-                                                  "status --porcelain", "rev-parse --git-dir",
+                                                  "--no-optional-locks status --porcelain", "rev-parse --git-dir",
                                                   "rev-list --left-right --count --end-of-options refs/heads/main...HEAD --"}));
 }
 

@@ -307,8 +307,8 @@ TEST_F(ManagerTest, RemoveSession) {
   // (submodules, hidden files), the work to save, and the changes once more.
   const std::string common = "rev-parse --path-format=absolute --git-common-dir";
   const Runs checks = {"worktree list --porcelain -z", common, common, "ls-files -s -v -z",
-                       "status --porcelain --untracked-files=normal --ignore-submodules=all",
-                       "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
+                       "--no-optional-locks status --porcelain --untracked-files=normal --ignore-submodules=all",
+                       "--no-optional-locks status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames"};
   auto plan = [&](Runs after) {
     Runs runs = checks;
     runs.insert(runs.end(), after.begin(), after.end());
@@ -358,13 +358,13 @@ TEST_F(ManagerTest, RemoveSessionStashesUncommittedWorkFirst) {
   session::SessionRemoval removal = manager.RemoveSession(store("s"), false, "feature/s");
   ASSERT_TRUE(removal.ok()) << removal.error->Message();
   EXPECT_EQ(removal.StashCommit, repo.Git({"rev-parse", "refs/stash"}));
-  const std::string status = "status --porcelain --untracked-files=normal --ignore-submodules=all";
+  const std::string status = "--no-optional-locks status --porcelain --untracked-files=normal --ignore-submodules=all";
   const std::string common = "rev-parse --path-format=absolute --git-common-dir";
   EXPECT_EQ(git.Take(), (Runs{"worktree list --porcelain -z", common, common, "ls-files -s -v -z", status,
                               "rev-parse --verify --quiet refs/stash",
                               "stash push --include-untracked --message tandrel cleanup of " + store("s"),
                               "rev-parse --verify --quiet refs/stash", status,
-                              "status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames",
+                              "--no-optional-locks status --porcelain -z --untracked-files=normal --ignore-submodules=all --no-renames",
                               "worktree remove --force --end-of-options " + store("s")}));
   EXPECT_EQ(repo.Git({"stash", "list", "--format=%s"}), "On feature/s: tandrel cleanup of " + store("s"));
 }
@@ -399,12 +399,12 @@ TEST_F(ManagerTest, CommitAndRebaseSession) {
   errors::Status s = manager.CommitAndRebaseSession(target, "nothing");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "no changes to commit in session");
-  EXPECT_EQ(git.Take(), (Runs{"status --porcelain"}));
+  EXPECT_EQ(git.Take(), (Runs{"--no-optional-locks status --porcelain"}));
 
   repo.Write("feature.txt", "feature\n", path);
   ASSERT_TRUE(manager.CommitAndRebaseSession(target, "Add feature").ok());
   std::string sessionHead = repo.Git({"rev-parse", "HEAD"}, path);
-  EXPECT_EQ(git.Take(), (Runs{"status --porcelain", "add -A", "commit -m Add feature", "rev-parse HEAD",
+  EXPECT_EQ(git.Take(), (Runs{"--no-optional-locks status --porcelain", "add -A", "commit -m Add feature", "rev-parse HEAD",
                               "diff-tree -r -z --no-renames --name-status --end-of-options HEAD " + sessionHead + " --",
                               kReplayed + sessionHead + "..HEAD --", "rebase --no-autostash --end-of-options " + sessionHead}));
   EXPECT_EQ(repo.Git({"rev-parse", "main"}), sessionHead);

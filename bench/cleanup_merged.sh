@@ -60,9 +60,10 @@ chmod +x "$work/rec/git"
 PATH="$work/rec:$PATH" "$bin" cleanup --merged --dry-run > "$work/table.txt"
 finished=$(( $(sed -n '/^  SESSION/,/^$/p' "$work/table.txt" | wc -l) - 2 ))
 echo "sessions: $sessions, listed as finished or empty: $finished, git runs: $(wc -l < "$work/runs.sh")"
-# By reason, and the runs by git command (the word after the folder).
+# By reason, and the runs by git command (the first word after the folder that is no
+# option of git's own, such as --no-optional-locks).
 sed -n '/^  SESSION/,/^$/p' "$work/table.txt" | sed '1d;$d' | awk '{ print $3, ($4 == "gone" ? $4 : "") }' | sort | uniq -c
-awk '{ print $4 }' "$work/runs.sh" | sort | uniq -c
+awk '{ for (i = 4; i <= NF && $i ~ /^--/; i++) {} print $i }' "$work/runs.sh" | sort | uniq -c
 
 hyperfine -N --warmup 3 --min-runs 20 \
   --command-name "tandrel cleanup --merged --dry-run" "$bin cleanup --merged --dry-run" \

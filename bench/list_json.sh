@@ -35,7 +35,7 @@ runs="$work/runs"
   echo "-C $work/shop worktree list --porcelain -z"
   echo "-C $work/shop for-each-ref --format=%(refname)%00%(symref)%00%(upstream)%00%(upstream:short)%00%(committerdate:unix) refs/heads/ refs/remotes/"
   for dir in "$work/shop" $(for i in $(seq 1 "$sessions"); do echo "$store/s$i"; done); do
-    echo "-C $dir status --porcelain=v2 -z --branch"
+    echo "-C $dir --no-optional-locks status --porcelain=v2 -z --branch"
     echo "-C $dir rev-list --left-right --count --end-of-options refs/heads/main...HEAD --"
   done
 } >"$runs"

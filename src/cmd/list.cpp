@@ -3,6 +3,7 @@
 #include "cmd/commands.h"
 #include "cmd/session_helpers.h"
 #include "cmd/sessions_json.h"
+#include "cmd/setup_commands.h"
 #include "ui/console.h"
 #include "ui/sink.h"
 
@@ -71,6 +72,7 @@ void listSessions(cli::Command& cmd, const std::vector<std::string>&) {
   ui::Successf("✓ Switched to session: {}", chosen->Name);
   ui::PlainLine("Branch: " + chosen->Branch);
   ui::PlainLine("Location: " + chosen->Path);
+  warnIfSetupIncomplete(*chosen);
   handoffDirectory(chosen->Path, InstructionsStyle::Plain);
 }
 

@@ -112,6 +112,9 @@ TEST_F(SetupCommands, FailureKeepsTheSessionMarkedUntilSetupSucceeds) {
       "⚠️  Setup stopped: 'exit 3' exited with status 3\n  Run it again with: tandrel setup fix-build\n";
   auto switched = env.Tandrel({"switch", "fix-build"}, repo.path());
   EXPECT_TRUE(contains(switched.out, "Location: " + session + "\n" + warning)) << switched.out;
+  // Chosen in the list (its second row, j from a pipe), the same.
+  auto chosen = env.Tandrel({"list"}, repo.path(), "j\n");
+  EXPECT_TRUE(contains(chosen.out, "Location: " + session + "\n" + warning)) << chosen.out;
   // The list tells the mark too, for scripts as on the screen.
   auto setupIncomplete = [&]() {
     auto listed = env.Tandrel({"list", "--json"}, repo.path());

@@ -65,11 +65,20 @@ errors::Status nothingInTheWay(const std::vector<std::string>& inTheWay, const s
 
 errors::Error footprintFailed(const errors::Error& err);
 
+// Deletes the branch `branchName` a create or checkout just made. A branch made away from
+// HEAD (another base, a remote's branch, a pull request's head) counts as unmerged to
+// git; it goes by force only while it is still where it was made (one reflog entry).
+errors::Status deleteNewBranch(const git::BranchManager& branches, const std::string& branchName);
+
 // Takes back what a create or checkout made after an interrupt or a failure: the worktree
 // at `worktreePath` (when not empty; git removes only one that holds no changes, unless
 // it `holdsCarriedWork`) and the branch `branchName` (when not empty and there; by force
-// while it never moved). Gives "interrupted, nothing was created", or why something
-// could not be taken back.
+// while it never moved). Gives why something could not be taken back; nothing when all
+// went.
+std::optional<errors::Error> takeBackMade(const std::string& mainPath, const std::string& worktreePath,
+                                          const std::string& branchName, bool holdsCarriedWork);
+// takeBackMade after an interrupt: "interrupted, nothing was created", or
+// "interrupted, and " and why something could not be taken back.
 errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
                               const std::string& branchName, bool holdsCarriedWork);
 

@@ -91,7 +91,6 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   TRY_ASSIGN(std::string mainPath, MainRepoPath());
   // git refuses a branch or a folder that another tandrel made meanwhile.
   TRY_ASSIGN(Change change, beginChange());
-  git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
 
   // From here on an interrupt (ctrl-c, a request to end, a closed terminal) lets the git
   // run in progress end and then takes back what was made, as a failure does.
@@ -102,35 +101,12 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   // The branch starts at HEAD of the folder the command runs in, or at the base asked for.
   std::string start = options.Base;
   if (start.empty() && carrying) start = facts_->work->Head;
-  // Away from HEAD git counts the new branch unmerged; it goes by force only while it is
-  // still where it was made.
-  auto deleteNewBranch = [&]() -> errors::Status {
-    if (start.empty()) return branches.Delete(branchName, false);
-    errors::Result<std::string> at = branches.GetCommit(branchName);
-    return branches.Delete(branchName, at.ok() && *at == start);
-  };
-  auto takeBack = [&](bool worktreeMade, std::string_view interruptedWhat) -> std::optional<errors::Error> {
-    if (worktreeMade) {
-      errors::Status removed = carrying ? worktrees.Remove(worktreePath) : worktrees.RemoveClean(worktreePath);
-      if (!removed.ok()) {
-        return errors::Wrap(removed.error(), fmt::format("{}the new session could not be removed", interruptedWhat));
-      }
-    }
-    // git may have been stopped just after it made the branch, or just before.
-    if (branches.Exists(branchName)) {
-      if (errors::Status deleted = deleteNewBranch(); !deleted.ok()) {
-        return errors::Wrap(deleted.error(), fmt::format("{}the new branch could not be removed", interruptedWhat));
-      }
-    }
-    return std::nullopt;
-  };
   auto undo = [&](bool worktreeMade) -> errors::Error {
-    if (std::optional<errors::Error> failed = takeBack(worktreeMade, "interrupted, and ")) return *failed;
-    return errors::Error("interrupted, nothing was created");
+    return takeBackSession(mainPath, worktreeMade ? worktreePath : "", branchName, carrying);
   };
   // A failure after the session was made takes it back; its reason stands.
   auto fail = [&](const errors::Error& why) -> errors::Error {
-    if (std::optional<errors::Error> failed = takeBack(true, "")) {
+    if (std::optional<errors::Error> failed = takeBackMade(mainPath, worktreePath, branchName, carrying)) {
       return errors::Error(why.Message() + "; and " + failed->Message(), why);
     }
     return why;
@@ -144,7 +120,7 @@ errors::Result<SessionInfo> Manager::CreateSession(const std::string& descriptio
   if (errors::Status added = addWorktree(mainPath, worktreePath, branchName); !added.ok()) {
     if (platform::Interrupted()) return undo(false);
     // Take back the branch we just made; it has nothing on it yet.
-    (void)deleteNewBranch();
+    (void)deleteNewBranch(branches, branchName);
     return added.error();
   }
   if (platform::Interrupted()) return undo(true);

@@ -12,26 +12,35 @@
 
 namespace session {
 
-errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
-                              const std::string& branchName, bool holdsCarriedWork) {
+errors::Status deleteNewBranch(const git::BranchManager& branches, const std::string& branchName) {
+  errors::Status deleted = branches.Delete(branchName, false);
+  if (deleted.ok() || !branches.NeverMoved(branchName)) return deleted;
+  return branches.Delete(branchName, true);
+}
+
+std::optional<errors::Error> takeBackMade(const std::string& mainPath, const std::string& worktreePath,
+                                          const std::string& branchName, bool holdsCarriedWork) {
   if (!worktreePath.empty()) {
     // Work carried into the session is still in the folder it came from (or in the stash
     // a move saved and told), so such a session goes by force.
     git::WorktreeManager worktrees = git::NewWorktreeManager(mainPath);
     errors::Status removed = holdsCarriedWork ? worktrees.Remove(worktreePath) : worktrees.RemoveClean(worktreePath);
-    if (!removed.ok()) {
-      return errors::Wrap(removed.error(), "interrupted, and the new session could not be removed");
-    }
+    if (!removed.ok()) return errors::Wrap(removed.error(), "the new session could not be removed");
   }
-  // git may have been stopped just after it made the branch, or just before. A branch
-  // made away from HEAD (another base, a remote's branch, a pull request's head) counts
-  // as unmerged to git; it goes by force only while it is still where it was made.
+  // git may have been stopped just after it made the branch, or just before.
   git::BranchManager branches = git::NewBranchManager(mainPath);
   if (!branchName.empty() && branches.Exists(branchName)) {
-    if (errors::Status deleted = branches.Delete(branchName, false);
-        !deleted.ok() && !(branches.NeverMoved(branchName) && branches.Delete(branchName, true).ok())) {
-      return errors::Wrap(deleted.error(), "interrupted, and the new branch could not be removed");
+    if (errors::Status deleted = deleteNewBranch(branches, branchName); !deleted.ok()) {
+      return errors::Wrap(deleted.error(), "the new branch could not be removed");
     }
+  }
+  return std::nullopt;
+}
+
+errors::Error takeBackSession(const std::string& mainPath, const std::string& worktreePath,
+                              const std::string& branchName, bool holdsCarriedWork) {
+  if (std::optional<errors::Error> failed = takeBackMade(mainPath, worktreePath, branchName, holdsCarriedWork)) {
+    return errors::Error("interrupted, and " + failed->Message(), *failed);
   }
   return errors::Error("interrupted, nothing was created");
 }

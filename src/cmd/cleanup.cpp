@@ -26,14 +26,6 @@ Examples:
   tandrel cleanup --all            # Remove all worktrees (with confirmation)
   tandrel cleanup --merged         # Remove finished sessions (with confirmation))TXT";
 
-}  // namespace
-
-bool readYes() {
-  std::optional<std::string> line = ReadLine();
-  return line && (*line == "y" || *line == "Y");
-}
-
-namespace {
 
 // Makes the main branch the branch of the working folder. git's reasons are not shown;
 // the line says it could not be done.
@@ -109,7 +101,7 @@ void cleanupAllSessions(session::Manager& manager, const std::vector<session::Se
 
   ui::PlainLine();
   ui::Plain("Delete associated branches as well? (y/N): ");
-  bool deleteBranches = readYes();
+  bool deleteBranches = ReadYes();
   ui::PlainLine();
   // The output stopped reaching anyone while the questions were asked: nothing goes.
   if (ui::OutputFailed()) return;
@@ -187,9 +179,9 @@ void cleanupSession(cli::Command& cmd, const std::vector<std::string>& args) {
   }
 
   ui::Plain(fmt::format("Delete branch {}? (y/N): ", target->Branch));
-  bool deleteBranch = readYes();
+  bool deleteBranch = ReadYes();
   bool shellInSession = manager->FolderIsWithin(target->Path);
-  session::SessionRemoval removal = removeSession(*manager, *target, deleteBranch);
+  session::SessionRemoval removal = manager->RemoveSession(target->Path, deleteBranch, target->Branch);
   if (!removal.ok()) {
     printRefusal(sessionName, "✗ Failed to cleanup session: ", removal);
     printKeptWork(sessionName, target->Branch, removal);

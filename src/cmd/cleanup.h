@@ -1,5 +1,6 @@
-// What cleanup's ways of removing sessions share: the questions, the one removal path,
-// and the lines that tell what a removal kept or why it was refused.
+// What cleanup's ways of removing sessions share: the confirmation, removing in turn, and
+// the lines that tell what a removal kept or why it was refused. Every way removes
+// through Manager::RemoveSession.
 #pragma once
 
 #include <string>
@@ -10,13 +11,9 @@
 
 namespace cmd {
 
-// A y/N answer: yes only for a line that is exactly "y" or "Y"; no line is no.
-bool readYes();
 // Asks "Press Enter to continue or Ctrl+C to cancel..."; true only after an empty line.
 // A typed answer cancels, and says so.
 bool confirmRemoval();
-// Removes one session as every cleanup does (RemoveSession), its branch when asked to.
-session::SessionRemoval removeSession(session::Manager& manager, const session::SessionInfo& s, bool deleteBranch);
 // Why a removal was refused: the programs running in the session, or the reason.
 void printRefusal(const std::string& sessionName, const std::string& prefix, const session::SessionRemoval& removal);
 // The lines that tell how to get back what a removal kept: the stash with the session's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cmd/cleanup.h"
+#include "cmd/input.h"
 #include "cmd/session_helpers.h"
 #include "session/finished.h"
 #include "ui/console.h"
@@ -118,7 +119,7 @@ void cleanupFinishedSessions(session::Manager& manager, bool dryRun, bool includ
   for (Row* row : going) {
     if (!row->AskBranch) continue;
     ui::Plain(fmt::format("Delete branch {}? (y/N): ", row->Finished.Session.Branch));
-    row->DeleteBranch = readYes();
+    row->DeleteBranch = ReadYes();
     asked = true;
   }
   if (asked) ui::PlainLine();

@@ -1,5 +1,4 @@
-// What cleanup's bulk removals share: the confirmation, the one removal path, and
-// removing sessions in turn.
+// What cleanup's bulk removals share: the confirmation and removing sessions in turn.
 #include "cmd/cleanup.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
@@ -21,16 +20,12 @@ bool confirmRemoval() {
   return true;
 }
 
-session::SessionRemoval removeSession(session::Manager& manager, const session::SessionInfo& s, bool deleteBranch) {
-  return manager.RemoveSession(s.Path, deleteBranch, s.Branch);
-}
-
 SweepOutcome removeInTurn(session::Manager& manager, const std::vector<SweepEntry>& entries, std::string_view what) {
   SweepOutcome outcome;
   for (const SweepEntry& entry : entries) {
     const session::SessionInfo& s = entry.Session;
     bool shellInSession = manager.FolderIsWithin(s.Path);
-    session::SessionRemoval removal = removeSession(manager, s, entry.DeleteBranch);
+    session::SessionRemoval removal = manager.RemoveSession(s.Path, entry.DeleteBranch, s.Branch);
     if (!removal.ok()) {
       printRefusal(s.Name, "✗ Failed to remove " + s.Name + ": ", removal);
     } else {

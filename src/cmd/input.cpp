@@ -49,6 +49,11 @@ std::optional<std::string> ReadLine() {
   return line;
 }
 
+bool ReadYes() {
+  std::optional<std::string> line = ReadLine();
+  return line && (*line == "y" || *line == "Y");
+}
+
 std::optional<size_t> ReadChoice(size_t count) {
   ui::Plain("Enter number (or q to quit): ");
   std::optional<std::string> line = ReadLine();

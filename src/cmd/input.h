@@ -16,6 +16,9 @@ inline constexpr size_t kMaxLineBytes = 64 * 1024;
 // no longer takes text, nobody saw the question, and nothing is read.
 std::optional<std::string> ReadLine();
 
+// A y/N answer (ReadLine): yes only for a line that is exactly "y" or "Y"; no line is no.
+bool ReadYes();
+
 // Asks "Enter number (or q to quit): " and reads the answer to a numbered list of
 // `count` entries: the chosen entry's place (from 0). Nothing when input ends or the
 // answer is empty or "q"; nothing after printing "✗ Invalid selection" for an answer

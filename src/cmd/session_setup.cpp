@@ -72,7 +72,7 @@ std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, b
   errors::Result<session::RepoSetup> setup = manager.LoadRepoSetup();
   if (!setup) {
     ui::Errorf("✗ {}", setup.error().Message());
-    ui::Infof("  Tip: fix the file, or go on without the setup files: {}", retry);
+    if (!retry.empty()) ui::Infof("  Tip: fix the file, or go on without the setup files: {}", retry);
     return std::nullopt;
   }
   for (const std::string& warning : setup->Warnings) ui::ErrorStreamLine("⚠️  " + warning);

@@ -14,8 +14,8 @@ inline constexpr const char* kNoSetupUsage = "Skip the repository's setup files:
 
 // The repository's setup files, read before a session is made; an empty setup when
 // `skip` (--no-setup). When a file is bad, prints "✗ <file>:<line>:<column>: <reason>"
-// and a tip naming `retry` (the command again with --no-setup), and gives nothing: the
-// command stops. Prints the files' warnings on standard error.
+// and, unless `retry` is empty, a tip naming it (the command again with --no-setup), and
+// gives nothing: the command stops. Prints the files' warnings on standard error.
 std::optional<session::RepoSetup> loadSetupOrReport(session::Manager& manager, bool skip, const std::string& retry);
 
 // Copies into the session at `sessionPath` the ignored files the setup names that it

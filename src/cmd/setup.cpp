@@ -52,12 +52,8 @@ void setupCommand(cli::Command&, const std::vector<std::string>& args) {
     ui::Errorf("✗ Cannot set up the main session: {} is where sessions copy their files from", target->Path);
     return;
   }
-  errors::Result<session::RepoSetup> setup = manager->LoadRepoSetup();
-  if (!setup.ok()) {
-    ui::Errorf("✗ {}", setup.error().Message());
-    return;
-  }
-  for (const std::string& warning : setup->Warnings) ui::Warningf("⚠️  {}", warning);
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, false, "");
+  if (!setup) return;
 
   // An interrupt ends the copy at its next file, or the command that runs; what was set
   // up until then stays, and the session stays marked.

@@ -42,12 +42,6 @@ void printSetupStopped(const session::SessionInfo& session, const std::string& r
   ui::Infof("  Run it again with: tandrel setup {}", session.Name);
 }
 
-// A y/N answer: yes only for a line that is exactly "y" or "Y"; no line is no.
-bool answeredYes() {
-  std::optional<std::string> line = ReadLine();
-  return line && (*line == "y" || *line == "Y");
-}
-
 // Whether the project's commands may run now: approved before, or approved now by the
 // user on a terminal. A file of approvals that cannot be read approves nothing.
 bool projectCommandsApproved(session::Manager& manager, const session::RepoSetup& setup) {
@@ -69,14 +63,13 @@ bool projectCommandsApproved(session::Manager& manager, const session::RepoSetup
   } else {
     ui::Titlef("📜 {} asks to run these commands:", setup.ProjectSource);
   }
-  printList("setup", setup.ProjectSetup);
-  printList("teardown", setup.ProjectTeardown);
+  printProjectCommands(setup);
   ui::Plain(fmt::format("Run these commands from {}? (y/N): ", setup.ProjectSource));
   bool yes = false;
   {
     // The session is made already: ctrl-c at the question takes it back at once.
     platform::InterruptibleReads reads;
-    yes = answeredYes();
+    yes = ReadYes();
   }
   if (platform::Interrupted()) {
     ui::PlainLine();
@@ -114,6 +107,11 @@ std::string whatFailed(const std::string& command, const session::CommandRun& ru
 }
 
 }  // namespace
+
+void printProjectCommands(const session::RepoSetup& setup) {
+  printList("setup", setup.ProjectSetup);
+  printList("teardown", setup.ProjectTeardown);
+}
 
 SetupCommandsOutcome runSetupCommands(session::Manager& manager, const session::RepoSetup& setup,
                                       const session::SessionInfo& session) {

@@ -23,6 +23,10 @@ enum class SetupCommandsOutcome {
 SetupCommandsOutcome runSetupCommands(session::Manager& manager, const session::RepoSetup& setup,
                                       const session::SessionInfo& session);
 
+// The project's setup and teardown commands, each list under its heading ("  setup:"),
+// one command a line.
+void printProjectCommands(const session::RepoSetup& setup);
+
 // Has cleanup's removals run the repository's teardown commands in each session first
 // (unless `skip`, --no-teardown): the project's only when approved (else skipped with a
 // warning), then the user's own. A failing one keeps the session.

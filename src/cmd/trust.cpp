@@ -5,6 +5,8 @@
 #include "cmd/commands.h"
 #include "cmd/input.h"
 #include "cmd/session_helpers.h"
+#include "cmd/session_setup.h"
+#include "cmd/setup_commands.h"
 #include "session/trust.h"
 #include "ui/console.h"
 
@@ -21,15 +23,6 @@ Examples:
   tandrel trust            # Show the commands and ask
   tandrel trust --yes      # Approve them without asking (for scripts)
   tandrel trust --revoke   # Forget this repository's approval)TXT";
-
-void printCommands(const session::RepoSetup& setup) {
-  ui::Titlef("📜 Commands from {}:", setup.ProjectSource);
-  for (const auto& [heading, list] : {std::pair{"setup", &setup.ProjectSetup}, {"teardown", &setup.ProjectTeardown}}) {
-    if (list->empty()) continue;
-    ui::PlainLine(fmt::format("  {}:", heading));
-    for (const std::string& c : *list) ui::PlainLine(fmt::format("    {}", c));
-  }
-}
 
 void revoke(const std::string& mainPath) {
   errors::Result<bool> revoked = session::Revoke(mainPath);
@@ -60,16 +53,14 @@ void trustCommand(cli::Command& cmd, const std::vector<std::string>&) {
     return;
   }
 
-  errors::Result<session::RepoSetup> setup = manager->LoadRepoSetup();
-  if (!setup.ok()) {
-    ui::Errorf("✗ {}", setup.error().Message());
-    return;
-  }
+  std::optional<session::RepoSetup> setup = loadSetupOrReport(*manager, false, "");
+  if (!setup) return;
   if (setup->ProjectSetup.empty() && setup->ProjectTeardown.empty()) {
     ui::Info("💡 This repository's files have no setup or teardown commands that need approval");
     return;
   }
-  printCommands(*setup);
+  ui::Titlef("📜 Commands from {}:", setup->ProjectSource);
+  printProjectCommands(*setup);
   errors::Result<session::Trust> trust = session::TrustOf(mainPath, setup->ProjectSetup, setup->ProjectTeardown);
   if (trust.ok() && *trust == session::Trust::Approved) {
     ui::Success("✓ These commands are approved for this repository");
@@ -83,8 +74,7 @@ void trustCommand(cli::Command& cmd, const std::vector<std::string>&) {
     return;
   }
   ui::Plain(fmt::format("Run these commands from {}? (y/N): ", setup->ProjectSource));
-  std::optional<std::string> line = ReadLine();
-  if (line && (*line == "y" || *line == "Y")) {
+  if (ReadYes()) {
     approve(mainPath, *setup);
     return;
   }
